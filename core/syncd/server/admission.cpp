@@ -236,4 +236,65 @@ void Admission::clear() {
     untrusted_.clear();
 }
 
+bool HandshakeGate::enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    Address& address = addresses_[connection->address()];
+    while (!address.waiting.empty() && address.waiting.front().connection->isGone()) address.waiting.pop_front();
+    if (busy_ < limit_ && address.busy < perAddress_ && address.waiting.empty()) {
+        ++busy_;
+        ++address.busy;
+        return true;
+    }
+    // Those closed meanwhile (evicted, past their deadline) go from time to time.
+    if (address.waiting.size() >= 1024 && address.waiting.size() % 1024 == 0) {
+        std::erase_if(address.waiting, [](const Waiting& w) { return w.connection->isGone(); });
+    }
+    address.waiting.push_back({connection, std::move(wake)});
+    if (!std::exchange(address.inTurn, true)) turn_.push_back(connection->address());
+    return false;
+}
+
+void HandshakeGate::leave(const Admitted& connection) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        if (busy_ > 0) --busy_;
+        const auto it = addresses_.find(connection.address());
+        if (it != addresses_.end()) {
+            if (it->second.busy > 0) --it->second.busy;
+            if (it->second.busy == 0 && !it->second.inTurn) addresses_.erase(it);
+        }
+        wake = next();
+    }
+    // The slot passes on; the woken connection gives it back in its turn.
+    if (wake) wake();
+}
+
+std::function<void()> HandshakeGate::next() {
+    // Each address waiting in turn, once round at most.
+    for (std::size_t looked = turn_.size(); looked > 0 && busy_ < limit_; --looked) {
+        std::string name = std::move(turn_.front());
+        turn_.pop_front();
+        Address& address = addresses_[name];
+        while (!address.waiting.empty() && address.waiting.front().connection->isGone()) address.waiting.pop_front();
+        if (address.waiting.empty()) {
+            address.inTurn = false;
+            if (address.busy == 0) addresses_.erase(name);
+            continue;
+        }
+        if (address.busy >= perAddress_) {
+            turn_.push_back(std::move(name));
+            continue;
+        }
+        std::function<void()> wake = std::move(address.waiting.front().wake);
+        address.waiting.pop_front();
+        ++busy_;
+        ++address.busy;
+        if (address.waiting.empty()) address.inTurn = false;
+        else turn_.push_back(std::move(name));
+        return wake;
+    }
+    return nullptr;
+}
+
 }  // namespace corvane_syncd

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,8 @@ public:
         progress_ = static_cast<int>(to);
         progressAt_ = at;
     }
+    // Its handshake must wait for more of its hello: its peer's turn again, since its last progress.
+    void waitsForPeer() { progress_ = static_cast<int>(Progress::Spoke); }
     // A request with a valid session of `sessionTag` was answered.
     void validRequest(std::int64_t at, std::uint64_t sessionTag) {
         sessionTag_ = sessionTag;
@@ -158,6 +161,52 @@ private:
         bool trusted = false;
     };
     std::vector<Seen> scratch_;  // makeRoom's, its capacity kept between calls
+};
+
+// Full handshakes that may be under way at once. The first flight of one
+// is the costly part; a peer resuming by ticket never waits here, so a
+// paired phone's reconnect does not queue behind strangers' handshakes. A
+// connection takes a slot only with its whole hello in hand and gives it
+// back once the hello is answered or the handshake must wait for its peer,
+// so a slot is held only for work the server can do at once. One address
+// holds a few slots at most, and the addresses waiting take free slots in
+// turn: a host's flood of handshakes never keeps another host's waiting
+// behind all of its own.
+class HandshakeGate {
+public:
+    HandshakeGate(std::size_t limit, std::size_t perAddress) : limit_(limit), perAddress_(perAddress) {}
+    // True when a slot is the caller's now; else `connection` is handed one
+    // later: `wake` runs then, from the thread that gave it back.
+    bool enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake);
+    // `connection`'s slot given back: it passes to the next address in turn
+    // with a connection still open waiting and a slot to spare.
+    void leave(const Admitted& connection);
+    // Once no server thread runs.
+    void clear() {
+        std::lock_guard lock(mutex_);
+        addresses_.clear();
+        turn_.clear();
+    }
+
+private:
+    struct Waiting {
+        std::shared_ptr<Admitted> connection;
+        std::function<void()> wake;
+    };
+    struct Address {
+        std::size_t busy = 0;
+        std::deque<Waiting> waiting;
+        bool inTurn = false;  // in turn_
+    };
+    // Under mutex_: the next connection that takes a free slot, its wake; empty when none may.
+    std::function<void()> next();
+
+    const std::size_t limit_;
+    const std::size_t perAddress_;
+    std::mutex mutex_;
+    std::size_t busy_ = 0;
+    std::unordered_map<std::string, Address> addresses_;
+    std::deque<std::string> turn_;  // addresses with connections waiting, in turn
 };
 
 }  // namespace corvane_syncd

@@ -38,26 +38,28 @@ void Connection::start() {
 }
 
 // No TLS state until the peer's whole hello is in: part of one waits, as a
-// silent connection does, for the rest, and then the hello waits for a
-// handshake slot like any other.
+// silent connection does, for the rest (woken once its next record is
+// whole), and then the hello waits for a handshake slot like any other. A
+// hello sent in many small records takes no slot while it comes.
 void Connection::awaitHello() {
     auto self = shared_from_this();
     transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
         if (ec || self->closed_) return self->close();
-        const Progress first = self->transport_->waiting();
         const int fd = self->descriptor_;
-        if (first != Progress::Hello && fd >= 0) {
-            switch (peek_start(fd)) {
-                case Start::Gone: return self->close();
-                case Start::Nothing: return self->awaitHello();
-                case Start::PartOfARecord:
-                    if (!self->spoke(first)) return;
-                    wake_for_whole_record(fd);
-                    self->waitsForRecord_ = true;
-                    return self->awaitHello();
-                case Start::NotTls: break;  // the library refuses it at once
-            }
+        // Without a socket (transcripts) the peer's bytes are all there.
+        const HelloLook look = fd >= 0 ? look_at_hello(fd) : HelloLook{Start::Hello};
+        switch (look.start) {
+            case Start::Gone: return self->close();
+            case Start::Nothing: return self->awaitHello();
+            case Start::PartOfAHello:
+                if (!self->spoke(Progress::Spoke)) return;
+                wake_once_waiting(fd, look.wakeAt);
+                self->waitsForRecord_ = true;
+                return self->awaitHello();
+            case Start::NotTls:  // the library refuses it at once
+            case Start::Hello: break;
         }
+        const Progress first = progress_of(look.start);
         if (!self->spoke(first)) return;
         if (std::exchange(self->waitsForRecord_, false)) wake_for_any_byte(fd);
         // A peer resuming with a ticket of a session still valid goes at
@@ -67,12 +69,9 @@ void Connection::awaitHello() {
         }
         const bool now = self->server_.handshakes.enter(self, [self] {
             asio::post(self->strand_, [c = self] {
-                if (c->closed_) {
-                    // Closed while it waited: the slot goes on to the next.
-                    c->server_.handshakes.leave();
-                    return;
-                }
                 c->holdsSlot_ = true;
+                // Closed while it waited: the slot goes on to the next.
+                if (c->closed_) return c->leaveGate();
                 c->beginHandshake(true);
             });
         });
@@ -94,6 +93,14 @@ bool Connection::spoke(Progress first) {
 void Connection::beginHandshake(bool full) {
     // Its next handler, the one that reads the hello into TLS, runs there already.
     if (full && place_) place_->away.store(true, std::memory_order_release);
+    if (holdsSlot_) {
+        transport_->onHandshakeWaits([this] {
+            // A hello larger than was looked at, not all in yet: its peer's
+            // turn, and the slot the next one's at once.
+            waitsForPeer();
+            leaveGate();
+        });
+    }
     transport_->handshake([self = shared_from_this()](error_code ec, std::size_t) {
         if (self->place_) self->place_->away.store(false, std::memory_order_release);
         self->leaveGate();
@@ -107,7 +114,7 @@ void Connection::beginHandshake(bool full) {
 
 void Connection::leaveGate() {
     if (!std::exchange(holdsSlot_, false)) return;
-    server_.handshakes.leave();
+    server_.handshakes.leave(*this);
 }
 
 // ---- deadlines and closing ----

@@ -113,8 +113,9 @@ public:
     virtual void handshake(Handler done) = 0;
     // Called during the handshake once the peer's whole hello is answered.
     virtual void onHelloAnswered(std::function<void()> listener) { (void)listener; }
-    // What waits unread: the whole TLS hello, or part of it.
-    virtual Admitted::Progress waiting() const { return Admitted::Progress::Hello; }
+    // Called (once) should the handshake, before that, have to wait for the
+    // peer with nothing left to read.
+    virtual void onHandshakeWaits(std::function<void()> listener) { (void)listener; }
     // The socket's descriptor, or -1 where there is none.
     virtual int descriptor() const { return -1; }
     virtual void readSome(asio::mutable_buffer into, Handler done) = 0;
@@ -167,45 +168,28 @@ private:
 // that session before, and the session was neither revoked nor expired since.
 bool offers_our_ticket(int fd, TicketKeys& keys);
 
-// Full handshakes that may be under way at once. The first flight of one
-// is the costly part; a peer resuming by ticket never waits here, so a
-// paired phone's reconnect does not queue behind strangers' handshakes.
-class HandshakeGate {
-public:
-    explicit HandshakeGate(std::size_t limit) : limit_(limit) {}
-    // True when a slot is the caller's now; else `connection` is handed one
-    // later: `wake` runs then, from the thread that gave it back.
-    bool enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake);
-    // A slot given back: the next waiting connection still open takes it.
-    void leave();
-    // Once no server thread runs.
-    void clear() {
-        std::lock_guard lock(mutex_);
-        waiting_.clear();
-    }
-
-private:
-    struct Waiting {
-        std::shared_ptr<Admitted> connection;
-        std::function<void()> wake;
-    };
-    const std::size_t limit_;
-    std::mutex mutex_;
-    std::size_t busy_ = 0;
-    std::deque<Waiting> waiting_;
-};
-
 // `states`: counts the connections holding TLS state.
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states);
-// What a peer has sent on `fd` that is not read yet: nothing, part of a TLS
-// record, or a whole one (a client's hello comes in one).
+// What a peer has sent on `fd` so far, looked at without taking it: it
+// closed before its hello was whole, nothing yet, part of a TLS hello (its
+// records well formed so far), the whole hello (its last record in: a hello
+// may come in many records, one byte each), or bytes no TLS client sends
+// first. `wakeAt`: for part of a hello, the bytes waiting once its next
+// record is whole.
+enum class Start { Gone, Nothing, PartOfAHello, Hello, NotTls };
+struct HelloLook {
+    Start start = Start::Nothing;
+    std::size_t wakeAt = 0;
+};
+HelloLook look_at_hello(int fd);
+// What admission reckons of it: nothing, part of a hello, the whole hello.
+Admitted::Progress progress_of(Start start);
+// The same, of what waits on `fd` now.
 Admitted::Progress waiting_on(int fd);
-// What waits on `fd` short of a whole record: the peer closed before a byte,
-// nothing yet, the start of a TLS handshake record, or bytes no TLS client sends first.
-enum class Start { Gone, Nothing, PartOfARecord, NotTls };
-Start peek_start(int fd);
-// The socket wakes its reader once the record begun on it is whole; then for any byte again.
-void wake_for_whole_record(int fd);
+// The peer closed or reset its end.
+bool peer_gone(int fd);
+// The socket wakes its reader once `bytes` wait (or the peer ends); then for any byte again.
+void wake_once_waiting(int fd, std::size_t bytes);
 void wake_for_any_byte(int fd);
 SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets);
 
@@ -439,7 +423,7 @@ private:
     beast::flat_buffer scratch_;
     bool handshakeDone_ = false;
     bool spoke_ = false;
-    bool waitsForRecord_ = false;  // its socket wakes for a whole record only
+    bool waitsForRecord_ = false;  // its socket wakes once the next record of its hello is whole
     bool holdsSlot_ = false;  // of the server's handshake gate
     bool closed_ = false;
     bool closing_ = false;
