@@ -106,6 +106,10 @@ void Connection::beginHandshake(bool full) {
         self->leaveGate();
         if (ec || self->closed_) return self->close();
         self->handshakeDone_ = true;
+        // The client's last handshake flight is acknowledged now: with
+        // Nagle's algorithm its request waits for that, and nothing of ours
+        // would carry it before the kernel's delayed acknowledgement.
+        self->transport_->acknowledgeNow();
         self->progressed(Progress::Handshake, self->server_.now());
         self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
         self->detectProtocol();

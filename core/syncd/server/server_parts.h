@@ -116,6 +116,10 @@ public:
     // Called (once) should the handshake, before that, have to wait for the
     // peer with nothing left to read.
     virtual void onHandshakeWaits(std::function<void()> listener) { (void)listener; }
+    // What the peer sent last is acknowledged now, not when the kernel's
+    // delayed acknowledgement would: a client whose next write waits for it
+    // (Nagle's algorithm) sends it at once.
+    virtual void acknowledgeNow() {}
     // The socket's descriptor, or -1 where there is none.
     virtual int descriptor() const { return -1; }
     virtual void readSome(asio::mutable_buffer into, Handler done) = 0;

@@ -3,6 +3,8 @@
 
 #include <sys/ioctl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <sys/socket.h>
 
@@ -135,6 +137,12 @@ public:
             tls_->next_layer().onWait = nullptr;
             done(ec, 0);
         });
+    }
+
+    void acknowledgeNow() override {
+        // The acknowledgement the kernel holds back goes at once.
+        const int on = 1;
+        ::setsockopt(lowest().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     }
 
     void readSome(asio::mutable_buffer into, Handler done) override { tls_->async_read_some(into, std::move(done)); }
