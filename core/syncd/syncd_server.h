@@ -47,6 +47,10 @@ struct ServerOptions {
     // within `handshakeGrace`, then a silent one or one with part of a hello.
     std::size_t maxConnections = 256;
     std::chrono::milliseconds handshakeGrace{1'000};
+    // A peer's hello follows its connect within a round trip (a far phone's,
+    // or one behind a relay, that long after the accept): a silent
+    // connection younger than this goes only after the idle ones.
+    std::chrono::milliseconds roundTrip{250};
     // Untrusted connections one address may hold (0: an eighth of the cap),
     // whatever sessions it showed before.
     std::size_t addressShare = 0;

@@ -9,7 +9,8 @@ namespace {
 // Ranks of the young: owing the peer's next step; waiting for the server.
 constexpr int kOverShare = 2;  // idle, of an address holding more than its share
 constexpr int kOwes = 3;
-constexpr int kServersTurn = 4;
+constexpr int kWithinRoundTrip = 4;  // owing its hello or its first request for less than a round trip
+constexpr int kServersTurn = 5;
 // Owing the hello counts this many times as long as owing a later step, and
 // a tenth of the grace more: a flood of connections that never speak is
 // accepted in bursts and turns over fast, while one whose handshake is done
@@ -130,23 +131,32 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         if (!c || c.get() == speaker || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
         const std::int64_t lastValidAt = c->lastValidAt_, progressAt = c->progressAt_;
         const auto progress = static_cast<Admitted::Progress>(c->progress_.load());
-        // Those closing already and a session's excess go first; then the
-        // ones whose peer owes the next step and made no progress within the
-        // grace; then the other idle young ones, the one that owed it
-        // longest first (owing the hello weighs more); then those under way
+        // Those closing already, those whose peer went before its hello and
+        // a session's excess go first; then the ones whose peer owes the next
+        // step and made no progress within the grace; then the other idle
+        // young ones, the one that owed it longest first (owing the hello
+        // weighs more); at the cap, then those owing their hello or their
+        // first request for less than a round trip (a far peer's hello comes
+        // that long after the accept, and a request held back by Nagle's
+        // algorithm that long after the handshake); then those under way
         // (waiting for the server, or owing a step that comes at once), the
         // oldest first.
         int rank = 0;
         std::size_t held = 0;
         std::int64_t owed = now - progressAt;
-        if (!c->ending_ && lastValidAt == 0) {
+        const bool noHello = progress < Admitted::Progress::Hello;
+        // A peer gone before its hello (a connect and reset) is no loss at all.
+        if (!c->ending_ && lastValidAt == 0 && !(noHello && c->peerGone())) {
+            const bool withinRoundTrip = owed < limits_.roundTrip && (noHello || progress == Admitted::Progress::Handshake);
             if (Admitted::serversTurn(progress)) rank = kServersTurn;
             else if (owed >= limits_.grace) rank = 1;
             else if (progressing(progress, owed, limits_.grace)) rank = kServersTurn;
+            else if (!address && withinRoundTrip) rank = kWithinRoundTrip;
             else if (!address && overShare(c->address())) rank = kOverShare;
             else rank = kOwes;
-            if (!address && rank <= kOwes) held = heldUntrusted(c->address());
-            if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
+            if (!address && rank <= kWithinRoundTrip) held = heldUntrusted(c->address());
+            // Those within their round trip are weighed by their age alone.
+            if (noHello && rank != kWithinRoundTrip) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
         sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
@@ -183,7 +193,7 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
     // A silent one whose whole hello came meanwhile waits for the server,
     // however busy it is: a phone's connection was often accepted a moment
     // before its hello. Looked at for the chosen few only.
-    for (int looked = 0; chosen && (chosen->rank == kOwes || chosen->rank == kOverShare) && looked < 8; ++looked) {
+    for (int looked = 0; chosen && chosen->rank >= kOverShare && chosen->rank <= kWithinRoundTrip && looked < 8; ++looked) {
         if (chosen->c->progress() >= Admitted::Progress::Hello || !chosen->c->helloWaiting()) break;
         chosen->c->progressed(Admitted::Progress::Hello, now);
         chosen->rank = kServersTurn;
@@ -203,11 +213,12 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         s.c->evict();
     };
     evict(*chosen);
-    // A few more idle ones go with it, while the scan is made: under a flood
-    // of connects the next newcomers then find room without a scan each.
+    // A few more idle ones, or ones within their round trip, go with it while
+    // the scan is made: under a flood of connects the next newcomers then find
+    // room without a scan each.
     for (std::size_t more = 1; more < batch; ++more) {
         Seen* next = pick();
-        if (!next || next->rank > kOwes) break;
+        if (!next || next->rank > kWithinRoundTrip) break;
         if (next->c->progress() < Admitted::Progress::Hello && next->c->helloWaiting()) break;
         evict(*next);
     }

@@ -5,18 +5,22 @@
 // valid session completed on it (a session's most recently used few only).
 // Every address, one that showed a session before included, holds at most
 // its share of untrusted connections. At the cap, and when an address holds
-// its share, an untrusted connection goes: one closing already, then one
-// whose peer owes the next step (its hello, its handshake's end, a request)
-// and made no progress within the grace, then another idle one (owing its
-// hello, or a request well after its handshake or last answer), the one that
-// owed it longest first (owing the hello weighs more), then, at the cap
-// only, one under way (waiting for the server, or for a step its peer makes
-// at once). When its address holds its share and none of that address's is
-// stalled or idle, the newcomer is turned away; one that has sent nothing
-// yet may wait over the share (up to a second share) and makes its room
-// there once it speaks. At the cap the idle ones of an address over its share
-// go before other idle ones. A peer that does its part at once, as a phone
-// does, never owes a step long.
+// its share, an untrusted connection goes: one closing already or whose peer
+// went before its hello, then one whose peer owes the next step (its hello,
+// its handshake's end, a request) and made no progress within the grace,
+// then another idle one (owing its hello, or a request well after its
+// handshake or last answer), the one that owed it longest first (owing the
+// hello weighs more), then, at the cap only, one owing its hello or its
+// first request for less than a round trip (a far peer's hello comes that
+// long after its connect), then one under way (waiting for the server, or
+// for a step its peer makes at once). When its address holds its share and
+// none of that address's is stalled or idle, the newcomer is turned away; one
+// that has sent nothing yet may wait over the share (up to a second share)
+// and makes its room there once it speaks. At the cap the idle ones of an
+// address over its share go before other idle ones, and among the idle and
+// those within their round trip the ones of the address holding the most go
+// first. A peer that does its part at once, as a phone does, never owes a
+// step long.
 
 #include <atomic>
 #include <cstddef>
@@ -47,6 +51,8 @@ public:
     virtual void evict() = 0;
     // Its peer's whole TLS hello waits unread (a look at its socket, from any thread).
     virtual bool helloWaiting() const { return false; }
+    // Its peer closed or reset its end (a look at its socket, from any thread).
+    virtual bool peerGone() const { return false; }
 
     const std::string& address() const { return address_; }
 
@@ -99,7 +105,8 @@ public:
         std::size_t cap = 256;
         std::size_t addressShare = 32;
         std::size_t sessionShare = 16;
-        std::int64_t grace = 0;  // in the clock's ticks
+        std::int64_t grace = 0;      // in the clock's ticks
+        std::int64_t roundTrip = 0;  // likewise
     };
 
     explicit Admission(Limits limits) : limits_(limits) {}

@@ -328,12 +328,16 @@ public:
     void forceClose() { close(); }
     // At once: a close exchange would keep the descriptor the newcomer needs.
     void evict() override;
-    // Admission's look at its socket, from other threads: under the lock
+    // Admission's looks at its socket, from other threads: under the lock
     // its close takes, so a look never meets a descriptor closed meanwhile
     // (or already another connection's).
     bool helloWaiting() const override {
         std::lock_guard lock(socketMutex_);
         return descriptor_ >= 0 && waiting_on(descriptor_) == Progress::Hello;
+    }
+    bool peerGone() const override {
+        std::lock_guard lock(socketMutex_);
+        return descriptor_ >= 0 && peer_gone(descriptor_);
     }
     void sweep(std::int64_t now);
     // Closed, and every budget it drew on given back.

@@ -66,6 +66,7 @@ Admission::Limits admission_limits(const ServerOptions& options) {
     l.addressShare = options.addressShare ? options.addressShare : std::max<std::size_t>(4, l.cap / 8);
     l.sessionShare = std::max<std::size_t>(1, options.sessionShare);
     l.grace = std::chrono::duration_cast<Steady::duration>(options.handshakeGrace).count();
+    l.roundTrip = std::chrono::duration_cast<Steady::duration>(options.roundTrip).count();
     return l;
 }
 
@@ -280,8 +281,14 @@ void SyncdServer::Impl::admitAccepted(int fd, const sockaddr_storage& from, sock
         peer = {remote.address().to_string(), remote.port(), true};
     }
     // A phone's connection is often accepted with its hello already waiting,
-    // in the same batch as a flood of silent ones.
-    const Admitted::Progress first = waiting_on(fd);
+    // in the same batch as a flood of silent ones; one whose peer has gone
+    // already (a connect and reset) costs its accept and its close only.
+    const Start start = look_at_hello(fd).start;
+    if (start == Start::Gone) {
+        ::close(fd);
+        return;
+    }
+    const Admitted::Progress first = progress_of(start);
     if (!admission.admit(peer.ip, now(), first)) {
         // Every connection that could go is trusted, or the host holds its share: turned away.
         ::close(fd);
