@@ -9,7 +9,7 @@ namespace {
 // Ranks of the young: owing the peer's next step; waiting for the server.
 constexpr int kOverShare = 2;  // idle, of an address holding more than its share
 constexpr int kOwes = 3;
-constexpr int kWithinRoundTrip = 4;  // owing its hello or its first request for less than a round trip
+constexpr int kWithinRoundTrip = 4;  // silent, or owing its first request, for less than a round trip
 constexpr int kServersTurn = 5;
 // Owing the hello counts this many times as long as owing a later step, and
 // a tenth of the grace more: a flood of connections that never speak is
@@ -22,6 +22,9 @@ constexpr std::int64_t kHelloPenaltyPart = 10;
 constexpr std::int64_t kIdlePart = 200;
 // At the cap, this part of it goes at once when that many are idle.
 constexpr std::size_t kEvictPart = 16;
+// When only those within their round trip may go, so many silent ones at
+// most are looked at for a peer that went.
+constexpr int kGoneLooks = 64;
 
 // Owing a step that comes at once from a peer that goes on: the end of its
 // handshake once its hello was answered, its request just after the
@@ -131,23 +134,23 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         if (!c || c.get() == speaker || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
         const std::int64_t lastValidAt = c->lastValidAt_, progressAt = c->progressAt_;
         const auto progress = static_cast<Admitted::Progress>(c->progress_.load());
-        // Those closing already, those whose peer went before its hello and
-        // a session's excess go first; then the ones whose peer owes the next
-        // step and made no progress within the grace; then the other idle
-        // young ones, the one that owed it longest first (owing the hello
-        // weighs more); at the cap, then those owing their hello or their
-        // first request for less than a round trip (a far peer's hello comes
-        // that long after the accept, and a request held back by Nagle's
-        // algorithm that long after the handshake); then those under way
-        // (waiting for the server, or owing a step that comes at once), the
-        // oldest first.
+        // Those closing already and a session's excess go first; then the
+        // ones whose peer owes the next step and made no progress within the
+        // grace; then the other idle young ones, the one that owed it
+        // longest first (owing the hello weighs more); at the cap, then the
+        // silent ones and those owing their first request for less than a
+        // round trip (a far peer's hello comes that long after the accept,
+        // and a request held back by Nagle's algorithm that long after the
+        // handshake); then those under way (waiting for the server, or
+        // owing a step that comes at once), the oldest first. Part of a
+        // hello is idle at once: a client sends its hello whole.
         int rank = 0;
         std::size_t held = 0;
         std::int64_t owed = now - progressAt;
         const bool noHello = progress < Admitted::Progress::Hello;
-        // A peer gone before its hello (a connect and reset) is no loss at all.
-        if (!c->ending_ && lastValidAt == 0 && !(noHello && c->peerGone())) {
-            const bool withinRoundTrip = owed < limits_.roundTrip && (noHello || progress == Admitted::Progress::Handshake);
+        if (!c->ending_ && lastValidAt == 0) {
+            const bool withinRoundTrip = owed < limits_.roundTrip && (progress == Admitted::Progress::Silent ||
+                                                                       progress == Admitted::Progress::Handshake);
             if (Admitted::serversTurn(progress)) rank = kServersTurn;
             else if (owed >= limits_.grace) rank = 1;
             else if (progressing(progress, owed, limits_.grace)) rank = kServersTurn;
@@ -190,6 +193,19 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         return chosen;
     };
     Seen* chosen = pick();
+    // Only those within their round trip left: those of them whose peer
+    // went before its hello (a connect and reset its loop has not closed
+    // yet) go first, the newest looked at first. Their sockets are looked at
+    // only then, a few: a look is a system call, made under this lock.
+    if (chosen && chosen->rank == kWithinRoundTrip) {
+        int looked = 0;
+        for (auto s = live.rbegin(); s != live.rend() && looked < kGoneLooks; ++s) {
+            if (s->trusted || s->rank != kWithinRoundTrip || s->c->progress() != Admitted::Progress::Silent) continue;
+            ++looked;
+            if (s->c->peerGone()) s->rank = 0;
+        }
+        chosen = pick();
+    }
     // A silent one whose whole hello came meanwhile waits for the server,
     // however busy it is: a phone's connection was often accepted a moment
     // before its hello. Looked at for the chosen few only.

@@ -10,17 +10,17 @@
 // its handshake's end, a request) and made no progress within the grace,
 // then another idle one (owing its hello, or a request well after its
 // handshake or last answer), the one that owed it longest first (owing the
-// hello weighs more), then, at the cap only, one owing its hello or its
-// first request for less than a round trip (a far peer's hello comes that
-// long after its connect), then one under way (waiting for the server, or
-// for a step its peer makes at once). When its address holds its share and
-// none of that address's is stalled or idle, the newcomer is turned away; one
-// that has sent nothing yet may wait over the share (up to a second share)
-// and makes its room there once it speaks. At the cap the idle ones of an
-// address over its share go before other idle ones, and among the idle and
-// those within their round trip the ones of the address holding the most go
-// first. A peer that does its part at once, as a phone does, never owes a
-// step long.
+// hello weighs more; part of a hello is idle at once, as a client sends its
+// hello whole), then, at the cap only, one silent or owing its first request
+// for less than a round trip (a far peer's hello comes that long after its
+// connect), then one under way (waiting for the server, or for a step its
+// peer makes at once). When its address holds its share and none of that
+// address's is stalled or idle, the newcomer is turned away; one that has
+// sent nothing yet may wait over the share (up to a second share) and makes
+// its room there once it speaks. At the cap the idle ones of an address over
+// its share go before other idle ones, and among the idle and those within
+// their round trip the ones of the address holding the most go first. A peer
+// that does its part at once, as a phone does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>

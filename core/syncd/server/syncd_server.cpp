@@ -87,8 +87,6 @@ bool peer_gone(int fd) {
 }
 
 HelloLook look_at_hello(int fd) {
-    // The peer's end, behind bytes still unread: no hello follows.
-    if (peer_gone(fd)) return {Start::Gone};
     int queued = 0;
     if (::ioctl(fd, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
     unsigned char buf[kHelloLook];
@@ -103,17 +101,21 @@ HelloLook look_at_hello(int fd) {
     std::size_t gathered = 0;  // of the hello, its 4-byte header included
     std::size_t length = 0;    // the same, whole; 0 until its header is in
     unsigned char header[4];
+    // Part of one, unless the peer ended behind it: then no more follows.
+    const auto part = [fd](std::size_t wakeAt) {
+        return peer_gone(fd) ? HelloLook{Start::Gone} : HelloLook{Start::PartOfAHello, wakeAt};
+    };
     for (;;) {
         const std::size_t left = seen - at;
         if ((left >= 1 && buf[at] != 0x16) || (left >= 2 && buf[at + 1] != 3)) return {Start::NotTls};
-        if (left < 5) return {Start::PartOfAHello, at + 5};
+        if (left < 5) return part(at + 5);
         const std::size_t record = (std::size_t(buf[at + 3]) << 8) | buf[at + 4];
         if (record > kMaxRecord) return {Start::NotTls};
         if (left < 5 + record) {
             // A hello in so many pieces that they fill the look is taken as
             // whole: its handshake gives its slot back should it wait for more.
             if (seen == sizeof buf) return {Start::Hello};
-            return {Start::PartOfAHello, at + 5 + record};
+            return part(at + 5 + record);
         }
         for (std::size_t i = 0; i < record && gathered + i < 4; ++i) header[gathered + i] = buf[at + 5 + i];
         gathered += record;

@@ -1286,8 +1286,9 @@ TEST_F(HostileNetworkTest, TheFirstAnswerComesAtOnceWhateverTheClientsNagleSetti
 // Admission at the cap, on connections whose sockets are stand-ins: beside
 // a far phone's connection, still silent 25 ms after its accept, a
 // newcomer makes room among connections reset already (a connect-and-reset
-// flood, younger than the phone's) or idle strangers; the phone's goes only
-// once it is older than a round trip without a hello.
+// flood, younger than the phone's), idle strangers or hellos coming slowly
+// (part of a hello each, younger too: a client sends its hello whole); the
+// phone's goes only once it is older than a round trip without a hello.
 TEST_F(HostileNetworkTest, AtTheCapASilentNewcomerIsJudgedByItsAgeAgainstARoundTrip) {
     struct Stand : Admitted {
         Stand(std::string address, bool reset) : Admitted(std::move(address)), reset(reset) {}
@@ -1309,6 +1310,7 @@ TEST_F(HostileNetworkTest, AtTheCapASilentNewcomerIsJudgedByItsAgeAgainstARoundT
     const Case cases[] = {
         {"a connect-and-reset flood", 25, Progress::Silent, 1, true, false},
         {"idle strangers", 25, Progress::Replied, 50, false, false},
+        {"hellos coming slowly, part of one each", 25, Progress::Spoke, 5, false, false},
         {"a phone silent past its round trip", 300, Progress::Replied, 50, false, true},
     };
     for (const Case& c : cases) {
