@@ -7,6 +7,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/number_text.h"
 #include "platform/qt/session/session_handover.h"
+#include "platform/qt/windowfit/window_fit.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -34,6 +35,8 @@ void nameApplication() {
         QGuiApplication::setWindowIcon(appIcon());
         // The installed desktop entry: taskbars and docks match the window to it.
         QGuiApplication::setDesktopFileName(QStringLiteral("dev.fennory.corvane"));
+        // The main window, its sheets and the alerts open inside the screen.
+        platform::keepWindowsOnScreen();
     }
     installTranslations(*QCoreApplication::instance());
 }

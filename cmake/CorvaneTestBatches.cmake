@@ -81,7 +81,9 @@ function(corvane_write_test_batches)
 
   corvane_test_argument_text(launch ${B_EXECUTOR} "${B_EXECUTABLE}")
   corvane_test_argument_text(extra ${B_EXTRA_ARGS})
-  corvane_test_argument_text(environment ${B_ENVIRONMENT})
+  # One value: set_tests_properties takes a property and its value in pairs.
+  list(JOIN B_ENVIRONMENT ";" environment)
+  set(environment " [==[${environment}]==]")
   set(script "")
   macro(corvane_register test_name filter count computing)
     # A case's whole limit for the first, a quarter of it for each further one.

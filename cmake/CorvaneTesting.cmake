@@ -75,6 +75,28 @@ set(CORVANE_COMMA_LOCALE_CORE_TESTS core_json_tests core_truth_tests core_mobile
 # (a script, a test discovered by hand): one of scripts/test's "cpus" slots.
 set(CORVANE_COMPUTING_TEST_PROPERTIES RESOURCE_GROUPS cpus:1)
 
+# Instrumented code runs a few times slower (the thread sanitizer most):
+# every test's limit is this many times its plain one, and the test is told
+# (CORVANE_TEST_TIME_SCALE) so that its own waits and the program limits it
+# sets stretch alike.
+if(CORVANE_SANITIZE MATCHES "thread")
+  set(CORVANE_TEST_TIME_SCALE 4)
+elseif(CORVANE_SANITIZE)
+  set(CORVANE_TEST_TIME_SCALE 2)
+else()
+  set(CORVANE_TEST_TIME_SCALE 1)
+endif()
+set(CORVANE_TEST_TIME_ENVIRONMENT CORVANE_TEST_TIME_SCALE=${CORVANE_TEST_TIME_SCALE})
+
+# The limit of a test added by add_test, SECONDS in the plain build, with the
+# other properties given: `corvane_test_limit(NAME SECONDS [PROPERTY VALUE...])`.
+# Every test goes through here or corvane_add_test (testing/tests checks it).
+function(corvane_test_limit name seconds)
+  math(EXPR limit "${seconds} * ${CORVANE_TEST_TIME_SCALE}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${limit} ${ARGN})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${CORVANE_TEST_TIME_ENVIRONMENT})
+endfunction()
+
 set(CORVANE_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CorvaneTestBatches.cmake)
 set(CORVANE_TEST_MEMBERS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CorvaneTestMembers.cmake)
 # For its way of quoting arguments into a generated script.
@@ -155,12 +177,7 @@ function(corvane_add_test)
   if(NOT T_TIMEOUT EQUAL 120)
     set(limit_name "_${T_TIMEOUT}s")
   endif()
-  # Instrumented code runs a few times slower (the thread sanitizer most).
-  if(CORVANE_SANITIZE MATCHES "thread")
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
-  elseif(CORVANE_SANITIZE)
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
-  endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${CORVANE_TEST_TIME_SCALE}")
   # Tests that link anything Qt-based take the Qt header set.
   set(pch core)
   set(variant "")
@@ -323,7 +340,7 @@ function(_corvane_make_test target working_directory)
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
   endif()
   set(batch_arguments EXECUTABLE "$<TARGET_FILE:${target}>" EXECUTOR ${launcher}
-    TIMEOUT ${timeout} WORKING_DIRECTORY "${working_directory}" ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    TIMEOUT ${timeout} WORKING_DIRECTORY "${working_directory}" ENVIRONMENT QT_QPA_PLATFORM=offscreen ${CORVANE_TEST_TIME_ENVIRONMENT}
     WAITING ${waiting})
   corvane_test_batches(${target} "" PREFIX "${target}." ${batch_arguments}
     OWN_PROCESS ${own_process} ${own_locale})
@@ -355,7 +372,7 @@ function(_corvane_register_ways target working_directory ways)
       get_property(${name} TARGET ${target} PROPERTY CORVANE_TEST_WAY_${i}_${property})
     endforeach()
     corvane_test_argument_text(common EXECUTABLE "$<TARGET_FILE:${target}>" EXECUTOR ${launcher}
-      TIMEOUT ${timeout} WORKING_DIRECTORY "${working_directory}" ENVIRONMENT QT_QPA_PLATFORM=offscreen
+      TIMEOUT ${timeout} WORKING_DIRECTORY "${working_directory}" ENVIRONMENT QT_QPA_PLATFORM=offscreen ${CORVANE_TEST_TIME_ENVIRONMENT}
       WAITING ${waiting})
     corvane_test_argument_text(c_arguments PREFIX "${target}." OWN_PROCESS ${own_process} ${own_locale})
     string(APPEND writes "    corvane_write_test_batches(CTEST_FILE \"${base}_${i}_batches.cmake\"${common}${c_arguments}"

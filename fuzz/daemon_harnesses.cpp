@@ -11,7 +11,9 @@
 // them long unused, a third phone's token signed but revoked; the same with
 // PIN pairing paused after spent guesses; the same with the PIN expired. So
 // inputs that carry a token reach the snapshot, the event stream and a
-// revoked session's refusal, and pairing meets each PIN state. No answer
+// revoked session's refusal, and pairing meets each PIN state. A pairing
+// issues the same token for the same client on the fixed clock, so seeds
+// pair and then use their new session on the same connection. No answer
 // may carry a stored session's token or key that the input did not send.
 #include <unistd.h>
 
@@ -115,18 +117,25 @@ bool whole_frames(std::string_view out) {
     return true;
 }
 
-void daemon_requests(Bytes input, Probe& probe) {
+// One input served from the state its length picks.
+struct DaemonRun {
+    std::string sent;
+    std::vector<std::string> tokens;  // of the stored and the revoked phones
+    Transcript transcript;
+};
+
+DaemonRun serve_input(Bytes input) {
     const SyncdConfig& config = daemon_config();
     const corvane_syncd::Bytes& secret = daemon_secret();
     static const auto clock = std::make_shared<const FixedClock>();
     const auto start = static_cast<Start>(input.size() % static_cast<std::size_t>(Start::Count));
+    DaemonRun run;
     // Fresh tables for every input: nothing of one input decides the next.
     SessionStore sessions;
-    std::vector<std::string> tokens;
     if (start != Start::Empty) {
         for (const StoredPhone& phone : kPhones) {
-            tokens.push_back(mint_session_token(secret, phone.client, phone.issuedAt));
-            if (phone.lastSeen) sessions.sessions[session_key(tokens.back())] = SessionRecord{phone.lastSeen};
+            run.tokens.push_back(mint_session_token(secret, phone.client, phone.issuedAt));
+            if (phone.lastSeen) sessions.sessions[session_key(run.tokens.back())] = SessionRecord{phone.lastSeen};
         }
     }
     const PinState pin = start == Start::PinExpired ? PinState{"123456", kNow - 3'600, 300} : PinState{"123456", kNow - 10, 300};
@@ -137,17 +146,28 @@ void daemon_requests(Bytes input, Probe& probe) {
         state.pinFailures->value = PinFailureBudget{0, 1, kNow + 600};
     }
     const std::vector<std::string> pieces = pieces_of(input);
-    std::string sent;
-    for (const auto& p : pieces) sent += p;
-    const Transcript t = serve_transcript(std::move(state), pieces);
-    for (const std::string& token : tokens) {
-        if (sent.find(token) != std::string::npos) continue;
-        probe.expect(t.written.find(token) == std::string::npos, "an answer carries a session's token it was not sent");
-        probe.expect(t.written.find(session_key(token)) == std::string::npos, "an answer carries a session's key");
+    for (const auto& p : pieces) run.sent += p;
+    run.transcript = serve_transcript(std::move(state), pieces);
+    return run;
+}
+
+void daemon_requests(Bytes input, Probe& probe) {
+    const DaemonRun run = serve_input(input);
+    const Transcript& t = run.transcript;
+    // A 400 for bad JSON quotes what its sender sent; only what the input
+    // did not carry itself is a leak.
+    for (const std::string& token : run.tokens) {
+        if (run.sent.find(token) == std::string::npos) {
+            probe.expect(t.written.find(token) == std::string::npos, "an answer carries a session's token it was not sent");
+        }
+        const std::string key = session_key(token);
+        if (run.sent.find(key) == std::string::npos) {
+            probe.expect(t.written.find(key) == std::string::npos, "an answer carries a session's key it was not sent");
+        }
     }
     probe.expect(t.ended, "the connection did not end with the peer's bytes");
     probe.expect(t.budgetsReturned, "a budget was not given back");
-    if (sent.starts_with(kPreface)) {
+    if (run.sent.starts_with(kPreface)) {
         probe.expect(whole_frames(t.written), "HTTP/2 output is not whole frames after SETTINGS");
     } else if (!t.written.empty()) {
         probe.expect(t.written.starts_with("HTTP/1.1 "), "HTTP/1.1 output does not begin with a status line");
@@ -161,5 +181,7 @@ const Harness kHarnesses[] = {
 }  // namespace
 
 std::span<const Harness> daemon_harnesses() { return kHarnesses; }
+
+std::string daemon_answer(Bytes input) { return serve_input(input).transcript.written; }
 
 }  // namespace corvane_fuzz

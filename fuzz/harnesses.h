@@ -49,4 +49,7 @@ std::span<const Harness> connector_harnesses();
 std::span<const Harness> bridge_harnesses();
 std::span<const Harness> daemon_harnesses();
 
+// Every byte the daemon wrote for one daemon_requests input.
+std::string daemon_answer(Bytes input);
+
 }  // namespace corvane_fuzz

@@ -12,14 +12,17 @@
 
 #include <chrono>
 
+#include "testing/time_scale.h"
+
 namespace corvane::testing {
 
 inline constexpr std::chrono::milliseconds kEventWaitTick{5};
 
-// Until `done` holds or `limit` passes; what `done` says at the end.
+// Until `done` holds or `limit` (in the plain build's time) passes; what
+// `done` says at the end.
 template <class Done>
 bool runEventsUntil(Done&& done, std::chrono::milliseconds limit) {
-    QDeadlineTimer deadline(limit);
+    QDeadlineTimer deadline(scaled(limit));
     QTimer tick;
     tick.start(kEventWaitTick);
     while (!done() && !deadline.hasExpired())
@@ -27,9 +30,12 @@ bool runEventsUntil(Done&& done, std::chrono::milliseconds limit) {
     return done();
 }
 
-// Events for `span`, whatever comes.
+// Events for `span`, whatever comes (not stretched: nothing ends it early).
 inline void runEventsFor(std::chrono::milliseconds span) {
-    runEventsUntil([] { return false; }, span);
+    QDeadlineTimer deadline(span);
+    QTimer tick;
+    tick.start(kEventWaitTick);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace corvane::testing

@@ -4,6 +4,10 @@
     <context>
         <name>AlertsSettings</name>
         <message>
+            <source>Alerts only — overview visibility is configured separately.</source>
+            <translation>Tylko alerty — widoczność w przeglądzie ustawia się osobno.</translation>
+        </message>
+        <message>
             <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
             <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
         </message>
@@ -653,6 +657,10 @@
     <context>
         <name>CorvaneMoney</name>
         <message>
+            <source>%1, %2</source>
+            <translation>%1, %2</translation>
+        </message>
+        <message>
             <source>Credit balance</source>
             <translation>Saldo kredytów</translation>
         </message>
@@ -691,6 +699,22 @@
         <message>
             <source>Subscription price</source>
             <translation>Cena subskrypcji</translation>
+        </message>
+        <message>
+            <source>extra usage</source>
+            <translation>dodatkowe użycie</translation>
+        </message>
+        <message>
+            <source>fixed price</source>
+            <translation>stała cena</translation>
+        </message>
+        <message>
+            <source>metered spend</source>
+            <translation>naliczane wydatki</translation>
+        </message>
+        <message>
+            <source>remaining balance</source>
+            <translation>pozostałe saldo</translation>
         </message>
     </context>
     <context>
@@ -745,6 +769,10 @@
         <message>
             <source>no reset time</source>
             <translation>brak czasu resetu</translation>
+        </message>
+        <message>
+            <source>now</source>
+            <translation>teraz</translation>
         </message>
         <message>
             <source>resets in %1 d %2 h, %3</source>
@@ -1356,10 +1384,6 @@
             <source>Showing %1 of %2 observations</source>
             <translation>Pokazano %1 z %2 pomiarów</translation>
         </message>
-        <message>
-            <source>from 1 sample in this reset cycle</source>
-            <translation>z 1 próbki w tym cyklu resetu</translation>
-        </message>
         <message numerus="yes">
             <source>from %n samples in this reset cycle</source>
             <translation>
@@ -1367,6 +1391,10 @@
                 <numerusform>z %n próbek w tym cyklu resetu</numerusform>
                 <numerusform>z %n próbek w tym cyklu resetu</numerusform>
             </translation>
+        </message>
+        <message>
+            <source>from 1 sample in this reset cycle</source>
+            <translation>z 1 próbki w tym cyklu resetu</translation>
         </message>
         <message>
             <source>lasts until the reset</source>
@@ -1498,22 +1526,6 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
-            <source>All</source>
-            <translation>Wszystkie</translation>
-        </message>
-        <message>
-            <source>Sign-in expired</source>
-            <translation>Logowanie wygasło</translation>
-        </message>
-        <message>
-            <source>Sign in again</source>
-            <translation>Zaloguj się ponownie</translation>
-        </message>
-        <message>
-            <source>Sign in to %@ again</source>
-            <translation>Zaloguj się ponownie do %@</translation>
-        </message>
-        <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
         </message>
@@ -1548,6 +1560,14 @@
         <message>
             <source>API %@</source>
             <translation>API %@</translation>
+        </message>
+        <message>
+            <source>API key</source>
+            <translation>klucz API</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>Wszystkie</translation>
         </message>
         <message>
             <source>All providers up to date</source>
@@ -1646,6 +1666,18 @@
             <translation>Pokaż dostawców: %@</translation>
         </message>
         <message>
+            <source>Sign in again</source>
+            <translation>Zaloguj się ponownie</translation>
+        </message>
+        <message>
+            <source>Sign in to %@ again</source>
+            <translation>Zaloguj się ponownie do %@</translation>
+        </message>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
             <source>Some providers need attention</source>
             <translation>Niektórzy dostawcy wymagają uwagi</translation>
         </message>
@@ -1676,10 +1708,6 @@
         <message>
             <source>View style</source>
             <translation>Styl widoku</translation>
-        </message>
-        <message>
-            <source>API key</source>
-            <translation>klucz API</translation>
         </message>
         <message>
             <source>no key</source>
@@ -1751,6 +1779,10 @@
             <translation>„Aplikacja chce uzyskać dostęp do pęku kluczy 'Login', ale jest on zablokowany.”</translation>
         </message>
         <message>
+            <source>%1 and %2</source>
+            <translation>%1 i %2</translation>
+        </message>
+        <message>
             <source>API</source>
             <translation>API</translation>
         </message>
@@ -1769,10 +1801,6 @@
         <message>
             <source>Back</source>
             <translation>Wstecz</translation>
-        </message>
-        <message>
-            <source>%1 and %2</source>
-            <translation>%1 i %2</translation>
         </message>
         <message>
             <source>Cache the parsed numbers locally as JSON files under %1.</source>
@@ -2002,6 +2030,14 @@
             <translation>%1 / bez limitu</translation>
         </message>
         <message>
+            <source>%1 at %2% — approaching the limit</source>
+            <translation>%1: %2% — blisko limitu</translation>
+        </message>
+        <message>
+            <source>%1 at %2% — pace +%3% ahead</source>
+            <translation>%1: %2% — tempo +%3% przed czasem</translation>
+        </message>
+        <message>
             <source>%1 banked</source>
             <translation>%1 w zapasie</translation>
         </message>
@@ -2056,6 +2092,10 @@
         <message>
             <source>Budget</source>
             <translation>Budżet</translation>
+        </message>
+        <message>
+            <source>Budget / monthly spend</source>
+            <translation>Budżet / wydatki miesięczne</translation>
         </message>
         <message>
             <source>Connect Claude.ai</source>
@@ -2142,6 +2182,10 @@
             <translation>Dodatkowe środki</translation>
         </message>
         <message>
+            <source>Hero gauge</source>
+            <translation>Główny wskaźnik</translation>
+        </message>
+        <message>
             <source>Keep paid or referral credits separate from spend, and see banked usage resets without treating missing data as zero.</source>
             <translation>Trzymaj środki płatne i z poleceń osobno od wydatków i widź zapasowe resety, nie traktując braku danych jak zera.</translation>
         </message>
@@ -2152,6 +2196,10 @@
         <message>
             <source>Manage monitoring</source>
             <translation>Zarządzaj monitorowaniem</translation>
+        </message>
+        <message>
+            <source>Month to date</source>
+            <translation>Od początku miesiąca</translation>
         </message>
         <message>
             <source>Month-end forecast</source>
@@ -2260,6 +2308,10 @@
         <message>
             <source>Provider has no keyring slot defined.</source>
             <translation>Ten dostawca nie ma określonego miejsca w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Provider status</source>
+            <translation>Stan dostawców</translation>
         </message>
         <message>
             <source>Real per-subscription limits appear once you connect the official endpoint (Claude.ai or OpenAI).</source>
@@ -2403,6 +2455,18 @@
         <message>
             <source>%1 chars</source>
             <translation>%1 znaków</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n chars</source>
+            <translation>
+                <numerusform>%n znak</numerusform>
+                <numerusform>%n znaki</numerusform>
+                <numerusform>%n znaków</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>1 char</source>
+            <translation>1 znak</translation>
         </message>
         <message>
             <source>Account ID must be a UUID (8-4-4-4-12 hex) or left empty.</source>
@@ -2602,6 +2666,18 @@
         <message>
             <source>%1 chars</source>
             <translation>%1 znaków</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n chars</source>
+            <translation>
+                <numerusform>%n znak</numerusform>
+                <numerusform>%n znaki</numerusform>
+                <numerusform>%n znaków</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>1 char</source>
+            <translation>1 znak</translation>
         </message>
         <message>
             <source>1. Open %1 in your browser, sign in.</source>
@@ -3168,12 +3244,24 @@
             <translation>Zaktualizowano %1</translation>
         </message>
         <message>
-            <source>Updated --</source>
-            <translation>Zaktualizowano --</translation>
+            <source>Updated —</source>
+            <translation>Zaktualizowano —</translation>
         </message>
         <message>
             <source>Waiting for the first refresh</source>
             <translation>Czeka na pierwsze odświeżenie</translation>
+        </message>
+        <message>
+            <source>daily peak usage</source>
+            <translation>dzienne szczyty użycia</translation>
+        </message>
+        <message>
+            <source>intraday usage by window</source>
+            <translation>użycie w ciągu dnia według okien</translation>
+        </message>
+        <message>
+            <source>monthly peak usage</source>
+            <translation>miesięczne szczyty użycia</translation>
         </message>
     </context>
     <context>
@@ -3402,40 +3490,232 @@
     <context>
         <name>ProviderHowTo</name>
         <message>
-            <source>Admin keys can read billing across the org -- treat as a strong secret.</source>
-            <translation>Klucze Admin odczytują rozliczenia całej organizacji -- chroń je jak ważne hasło.</translation>
+            <source>API keys count against the same Pro quota — the Sonar API tier has separate billing.</source>
+            <translation>Klucze API zużywają tę samą pulę Pro — plan Sonar API jest rozliczany osobno.</translation>
         </message>
         <message>
-            <source>Admin keys can read billing across the organization -- treat as a strong secret.</source>
-            <translation>Klucze Admin odczytują rozliczenia całej organizacji -- chroń je jak ważne hasło.</translation>
+            <source>Account credit shows on the dashboard; usage endpoint exists but is undocumented.</source>
+            <translation>Kredyty konta widać na pulpicie; punkt końcowy użycia istnieje, ale nie jest opisany.</translation>
+        </message>
+        <message>
+            <source>Admin keys can read billing across the org — treat as a strong secret.</source>
+            <translation>Klucze Admin odczytują rozliczenia całej organizacji — chroń je jak ważne hasło.</translation>
+        </message>
+        <message>
+            <source>Admin keys can read billing across the organization — treat as a strong secret.</source>
+            <translation>Klucze Admin odczytują rozliczenia całej organizacji — chroń je jak ważne hasło.</translation>
         </message>
         <message>
             <source>Capture your Claude.ai session</source>
             <translation>Przechwyć sesję Claude.ai</translation>
         </message>
         <message>
+            <source>Click 'Add API key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Add API key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create API Key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Create API Key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create API key' &gt; pick or create a Google Cloud project.</source>
+            <translation>Kliknij 'Create API key' i wybierz lub utwórz projekt Google Cloud.</translation>
+        </message>
+        <message>
             <source>Click 'Create Admin Key', name it 'Corvane Cost Report'.</source>
             <translation>Kliknij 'Create Admin Key' i nazwij klucz 'Corvane Cost Report'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create Key', set a name + optional credit limit.</source>
+            <translation>Kliknij 'Create Key', podaj nazwę i opcjonalny limit kredytów.</translation>
         </message>
         <message>
             <source>Click 'Create new admin key', name it 'Corvane'.</source>
             <translation>Kliknij 'Create new admin key' i nazwij klucz 'Corvane'.</translation>
         </message>
         <message>
+            <source>Click 'Create new key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Create new key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create production key' (or 'Trial key'), name it 'Corvane'.</source>
+            <translation>Kliknij 'Create production key' (lub 'Trial key') i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create token'.</source>
+            <translation>Kliknij 'Create token'.</translation>
+        </message>
+        <message>
+            <source>Click 'Generate API key'.</source>
+            <translation>Kliknij 'Generate API key'.</translation>
+        </message>
+        <message>
+            <source>Click 'New token' — pick 'Read' scope unless you need write.</source>
+            <translation>Kliknij 'New token' — wybierz zakres 'Read', chyba że potrzebujesz zapisu.</translation>
+        </message>
+        <message>
+            <source>Codeium uses next-auth; we look for next-auth.session-token.</source>
+            <translation>Codeium używa next-auth; szukamy ciasteczka next-auth.session-token.</translation>
+        </message>
+        <message>
+            <source>Confirm you see your active Copilot Pro / Business / Enterprise plan on the page.</source>
+            <translation>Sprawdź, czy na stronie widać Twój aktywny plan Copilot Pro / Business / Enterprise.</translation>
+        </message>
+        <message>
+            <source>Connect Cursor</source>
+            <translation>Połącz Cursor</translation>
+        </message>
+        <message>
+            <source>Connect DeepSeek</source>
+            <translation>Połącz DeepSeek</translation>
+        </message>
+        <message>
+            <source>Connect GitHub Copilot</source>
+            <translation>Połącz GitHub Copilot</translation>
+        </message>
+        <message>
+            <source>Connect Google AI Pro / Ultra</source>
+            <translation>Połącz Google AI Pro / Ultra</translation>
+        </message>
+        <message>
+            <source>Connect Grok (X Premium+ / SuperGrok)</source>
+            <translation>Połącz Grok (X Premium+ / SuperGrok)</translation>
+        </message>
+        <message>
+            <source>Connect Lovable (BETA)</source>
+            <translation>Połącz Lovable (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect Microsoft Copilot Pro</source>
+            <translation>Połącz Microsoft Copilot Pro</translation>
+        </message>
+        <message>
+            <source>Connect Mistral Le Chat Pro</source>
+            <translation>Połącz Mistral Le Chat Pro</translation>
+        </message>
+        <message>
             <source>Connect OpenAI</source>
             <translation>Połącz OpenAI</translation>
         </message>
         <message>
-            <source>Copy the key (starts with sk-admin-) -- you can only view it once.</source>
-            <translation>Skopiuj klucz (zaczyna się od sk-admin-) -- zobaczysz go tylko raz.</translation>
+            <source>Connect Perplexity Pro</source>
+            <translation>Połącz Perplexity Pro</translation>
+        </message>
+        <message>
+            <source>Connect Replit (BETA)</source>
+            <translation>Połącz Replit (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect Windsurf (Codeium) (BETA)</source>
+            <translation>Połącz Windsurf (Codeium) (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect You.com Pro (BETA)</source>
+            <translation>Połącz You.com Pro (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect v0 by Vercel (BETA)</source>
+            <translation>Połącz v0 by Vercel (BETA)</translation>
+        </message>
+        <message>
+            <source>Copilot Pro is $20/mo (consumer); Copilot for Microsoft 365 is $30/user/mo (business).</source>
+            <translation>Copilot Pro kosztuje 20 $ / mies. (dla klientów indywidualnych); Copilot dla Microsoft 365 kosztuje 30 $ / użytkownika / mies. (dla firm).</translation>
+        </message>
+        <message>
+            <source>Copy the 64-character hex key.</source>
+            <translation>Skopiuj 64-znakowy klucz szesnastkowy.</translation>
+        </message>
+        <message>
+            <source>Copy the key (plain alphanumeric, no prefix).</source>
+            <translation>Skopiuj klucz (same litery i cyfry, bez przedrostka).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with AIza).</source>
+            <translation>Skopiuj klucz (zaczyna się od AIza).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with gsk_).</source>
+            <translation>Skopiuj klucz (zaczyna się od gsk_).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with pplx-).</source>
+            <translation>Skopiuj klucz (zaczyna się od pplx-).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with sk-).</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with sk-admin-) — you can only view it once.</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-admin-) — zobaczysz go tylko raz.</translation>
         </message>
         <message>
             <source>Copy the key (starts with sk-ant-admin).</source>
             <translation>Skopiuj klucz (zaczyna się od sk-ant-admin).</translation>
         </message>
         <message>
+            <source>Copy the key (starts with sk-or-).</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-or-).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with xai-).</source>
+            <translation>Skopiuj klucz (zaczyna się od xai-).</translation>
+        </message>
+        <message>
+            <source>Copy the key.</source>
+            <translation>Skopiuj klucz.</translation>
+        </message>
+        <message>
+            <source>Copy the token (starts with hf_).</source>
+            <translation>Skopiuj token (zaczyna się od hf_).</translation>
+        </message>
+        <message>
+            <source>Copy the token (starts with r8_).</source>
+            <translation>Skopiuj token (zaczyna się od r8_).</translation>
+        </message>
+        <message>
             <source>Corvane waits for the secure browser callback and saves the sign-in token in the keyring.</source>
             <translation>Corvane czeka na bezpieczną odpowiedź z przeglądarki i zapisuje token logowania w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Create a Cohere API key</source>
+            <translation>Utwórz klucz API Cohere</translation>
+        </message>
+        <message>
+            <source>Create a DeepSeek API key</source>
+            <translation>Utwórz klucz API DeepSeek</translation>
+        </message>
+        <message>
+            <source>Create a Fireworks AI API key (BETA)</source>
+            <translation>Utwórz klucz API Fireworks AI (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Google Gemini API key</source>
+            <translation>Utwórz klucz API Google Gemini</translation>
+        </message>
+        <message>
+            <source>Create a Groq API key (BETA)</source>
+            <translation>Utwórz klucz API Groq (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Hugging Face token (BETA)</source>
+            <translation>Utwórz token Hugging Face (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Mistral API key</source>
+            <translation>Utwórz klucz API Mistral</translation>
+        </message>
+        <message>
+            <source>Create a Perplexity API key</source>
+            <translation>Utwórz klucz API Perplexity</translation>
+        </message>
+        <message>
+            <source>Create a Replicate API token (BETA)</source>
+            <translation>Utwórz token API Replicate (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Together AI API key (BETA)</source>
+            <translation>Utwórz klucz API Together AI (BETA)</translation>
         </message>
         <message>
             <source>Create an Anthropic Admin key</source>
@@ -3446,40 +3726,324 @@
             <translation>Utwórz klucz Admin OpenAI</translation>
         </message>
         <message>
+            <source>Create an OpenRouter API key</source>
+            <translation>Utwórz klucz API OpenRouter</translation>
+        </message>
+        <message>
+            <source>Create an xAI (Grok) API key</source>
+            <translation>Utwórz klucz API xAI (Grok)</translation>
+        </message>
+        <message>
+            <source>Cursor's usage view is the source of truth — we mirror it once the cookie is detected.</source>
+            <translation>Widok użycia w Cursor jest źródłem prawdy — odwzorowujemy go, gdy tylko wykryjemy ciasteczko.</translation>
+        </message>
+        <message>
+            <source>DeepSeek's free tier covers most consumer use; paid tier is metered by request volume.</source>
+            <translation>Darmowy plan DeepSeek wystarcza do większości zastosowań; plan płatny rozlicza liczbę zapytań.</translation>
+        </message>
+        <message>
+            <source>For richer metrics, also generate a PAT via the API tab and paste it.</source>
+            <translation>Aby mieć dokładniejsze dane, wygeneruj też token PAT na karcie API i wklej go.</translation>
+        </message>
+        <message>
+            <source>Free tier is generous; paid tier unlocks higher RPM + longer context.</source>
+            <translation>Darmowy plan jest hojny; plan płatny odblokowuje wyższy limit zapytań na minutę i dłuższy kontekst.</translation>
+        </message>
+        <message>
+            <source>Free tier is generous; pay-per-token tier unlocks higher RPM.</source>
+            <translation>Darmowy plan jest hojny; płatność za tokeny odblokowuje wyższy limit zapytań na minutę.</translation>
+        </message>
+        <message>
+            <source>Gemini doesn't publish a usage endpoint; we'll fall back to estimates until Google ships one.</source>
+            <translation>Gemini nie udostępnia punktu końcowego użycia; do czasu, aż Google go udostępni, pokazujemy szacunki.</translation>
+        </message>
+        <message>
+            <source>Go to API Keys &gt; 'Create API key', name it 'Corvane'.</source>
+            <translation>Przejdź do API Keys &gt; 'Create API key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Google / GitHub / email sign-in all work; we wait for the chat view to load.</source>
+            <translation>Działa logowanie przez Google, GitHub i e-mail; czekamy, aż wczyta się widok czatu.</translation>
+        </message>
+        <message>
+            <source>Groq's usage endpoint isn't fully documented for read-back; report any 404s via the button below.</source>
+            <translation>Punkt końcowy użycia Groq nie jest w pełni opisany dla odczytu; zgłaszaj błędy 404 przyciskiem poniżej.</translation>
+        </message>
+        <message>
+            <source>If Google asks for 2FA, complete it in the same window.</source>
+            <translation>Jeśli Google poprosi o weryfikację dwuetapową, dokończ ją w tym samym oknie.</translation>
+        </message>
+        <message>
             <source>If browser sign-in cannot finish, use Advanced manual recovery.</source>
             <translation>Jeśli logowanie w przeglądarce nie może się zakończyć, użyj zaawansowanego ręcznego odzyskiwania.</translation>
+        </message>
+        <message>
+            <source>If capture fails, use Report Issue to share the cookie NAME you observed (not the value).</source>
+            <translation>Jeśli przechwycenie się nie uda, użyj przycisku Zgłoś problem, aby podać zauważoną NAZWĘ ciasteczka (nie wartość).</translation>
         </message>
         <message>
             <source>If sign-in stalls on Google SSO, the popup will open in a new window automatically.</source>
             <translation>Jeśli logowanie przez Google SSO utknie, okno logowania otworzy się samo w nowym oknie.</translation>
         </message>
         <message>
+            <source>If the capture stalls, try refreshing the page once you're signed in.</source>
+            <translation>Jeśli przechwytywanie stoi w miejscu, po zalogowaniu odśwież raz stronę.</translation>
+        </message>
+        <message>
+            <source>If the cookie isn't detected, check that you're on the .com (not the .cn) domain.</source>
+            <translation>Jeśli ciasteczko nie zostało wykryte, sprawdź, czy jesteś w domenie .com (a nie .cn).</translation>
+        </message>
+        <message>
+            <source>If you log in via Google, complete the OAuth round-trip in the popup window.</source>
+            <translation>Jeśli logujesz się przez Google, dokończ logowanie OAuth w wyskakującym oknie.</translation>
+        </message>
+        <message>
+            <source>If you use X Premium, sign in to X first, then grok.com inherits the session.</source>
+            <translation>Jeśli używasz X Premium, najpierw zaloguj się do X; grok.com przejmie tę sesję.</translation>
+        </message>
+        <message>
+            <source>Inference API is free with limits; PRO ($9/mo) raises them.</source>
+            <translation>Inference API jest darmowe z limitami; PRO (9 $ / mies.) je podnosi.</translation>
+        </message>
+        <message>
+            <source>Lovable uses Supabase auth; expected cookies start with sb-.</source>
+            <translation>Lovable używa logowania Supabase; oczekiwane ciasteczka zaczynają się od sb-.</translation>
+        </message>
+        <message>
+            <source>Microsoft does NOT publish a usage endpoint — Corvane shows subscription status only.</source>
+            <translation>Microsoft NIE udostępnia punktu końcowego użycia — Corvane pokazuje tylko stan subskrypcji.</translation>
+        </message>
+        <message>
+            <source>No public usage endpoint — currently subscription-only display.</source>
+            <translation>Brak publicznego punktu końcowego użycia — na razie pokazujemy tylko subskrypcję.</translation>
+        </message>
+        <message>
+            <source>No public usage endpoint — currently subscription-only.</source>
+            <translation>Brak publicznego punktu końcowego użycia — na razie tylko subskrypcja.</translation>
+        </message>
+        <message>
+            <source>Open aistudio.google.com/app/apikey.</source>
+            <translation>Otwórz aistudio.google.com/app/apikey.</translation>
+        </message>
+        <message>
+            <source>Open api.together.ai/settings/api-keys.</source>
+            <translation>Otwórz api.together.ai/settings/api-keys.</translation>
+        </message>
+        <message>
             <source>Open console.anthropic.com/settings/admin-keys.</source>
             <translation>Otwórz console.anthropic.com/settings/admin-keys.</translation>
+        </message>
+        <message>
+            <source>Open console.groq.com/keys.</source>
+            <translation>Otwórz console.groq.com/keys.</translation>
+        </message>
+        <message>
+            <source>Open console.mistral.ai/api-keys.</source>
+            <translation>Otwórz console.mistral.ai/api-keys.</translation>
+        </message>
+        <message>
+            <source>Open console.x.ai.</source>
+            <translation>Otwórz console.x.ai.</translation>
+        </message>
+        <message>
+            <source>Open dashboard.cohere.com/api-keys.</source>
+            <translation>Otwórz dashboard.cohere.com/api-keys.</translation>
+        </message>
+        <message>
+            <source>Open fireworks.ai/account/api-keys.</source>
+            <translation>Otwórz fireworks.ai/account/api-keys.</translation>
+        </message>
+        <message>
+            <source>Open huggingface.co/settings/tokens.</source>
+            <translation>Otwórz huggingface.co/settings/tokens.</translation>
+        </message>
+        <message>
+            <source>Open openrouter.ai/keys.</source>
+            <translation>Otwórz openrouter.ai/keys.</translation>
+        </message>
+        <message>
+            <source>Open platform.deepseek.com/api_keys.</source>
+            <translation>Otwórz platform.deepseek.com/api_keys.</translation>
+        </message>
+        <message>
+            <source>Open replicate.com/account/api-tokens.</source>
+            <translation>Otwórz replicate.com/account/api-tokens.</translation>
+        </message>
+        <message>
+            <source>Open www.perplexity.ai/settings/api.</source>
+            <translation>Otwórz www.perplexity.ai/settings/api.</translation>
         </message>
         <message>
             <source>Ordinary sk- and sk-proj- keys from /api-keys cannot read costs (HTTP 403).</source>
             <translation>Zwykłe klucze sk- i sk-proj- z /api-keys nie odczytują kosztów (HTTP 403).</translation>
         </message>
         <message>
+            <source>Pay-per-token; usage endpoint exposed via /v1/usage on enterprise plans only.</source>
+            <translation>Płatność za tokeny; punkt końcowy użycia /v1/usage jest dostępny tylko w planach Enterprise.</translation>
+        </message>
+        <message>
+            <source>Plan price is auto-set to $15/mo; adjust in Edit if you're on the team plan.</source>
+            <translation>Cena planu jest ustawiana na 15 $ / mies.; jeśli masz plan zespołowy, zmień ją w edycji.</translation>
+        </message>
+        <message>
+            <source>Premium ($8) gives limited Grok; Premium+ ($40) and SuperGrok ($30) unlock the full quota.</source>
+            <translation>Premium (8 $) daje ograniczony dostęp do Groka; Premium+ (40 $) i SuperGrok (30 $) odblokowują pełną pulę.</translation>
+        </message>
+        <message>
+            <source>Pro is $14.99/mo; Team is $25/user/mo with shared workspace.</source>
+            <translation>Pro kosztuje 14,99 $ / mies.; Team kosztuje 25 $ / użytkownika / mies. ze wspólną przestrzenią roboczą.</translation>
+        </message>
+        <message>
+            <source>Pro is $20/mo (500 fast requests + unlimited slow); Business is $40/mo with team controls.</source>
+            <translation>Pro kosztuje 20 $ / mies. (500 szybkich zapytań i nielimitowane wolne); Business kosztuje 40 $ / mies. z zarządzaniem zespołem.</translation>
+        </message>
+        <message>
+            <source>Pro is $20/mo; Enterprise plans require admin invite (paste the token via API tab instead).</source>
+            <translation>Pro kosztuje 20 $ / mies.; plany Enterprise wymagają zaproszenia od administratora (zamiast tego wklej token na karcie API).</translation>
+        </message>
+        <message>
+            <source>Production keys require a billing setup; Trial keys are free + rate-limited.</source>
+            <translation>Klucze produkcyjne wymagają ustawienia rozliczeń; klucze próbne są darmowe i mają ograniczoną liczbę zapytań.</translation>
+        </message>
+        <message>
             <source>Regular sk-ant-api keys from /settings/keys WILL NOT return cost data (HTTP 403).</source>
             <translation>Zwykłe klucze sk-ant-api z /settings/keys NIE zwrócą danych o kosztach (HTTP 403).</translation>
+        </message>
+        <message>
+            <source>Replicate bills per prediction; account.predictions endpoint returns last 100.</source>
+            <translation>Replicate rozlicza każde uruchomienie modelu; punkt końcowy account.predictions zwraca ostatnie 100.</translation>
+        </message>
+        <message>
+            <source>Replit Core gives 1500 monthly checkpoints; no public usage endpoint yet.</source>
+            <translation>Replit Core daje 1500 punktów kontrolnych miesięcznie; publicznego punktu końcowego użycia jeszcze nie ma.</translation>
+        </message>
+        <message>
+            <source>Replit uses Express sessions; cookie name is connect.sid.</source>
+            <translation>Replit używa sesji Express; ciasteczko nazywa się connect.sid.</translation>
+        </message>
+        <message>
+            <source>Sign in below at chat.deepseek.com (email or Google).</source>
+            <translation>Zaloguj się poniżej na chat.deepseek.com (e-mailem lub kontem Google).</translation>
+        </message>
+        <message>
+            <source>Sign in below at chat.mistral.ai with your Pro account.</source>
+            <translation>Zaloguj się poniżej na chat.mistral.ai kontem Pro.</translation>
         </message>
         <message>
             <source>Sign in below at claude.ai with your Pro / Max account.</source>
             <translation>Zaloguj się na claude.ai kontem Pro / Max.</translation>
         </message>
         <message>
+            <source>Sign in below at copilot.microsoft.com with your Microsoft 365 / Outlook account.</source>
+            <translation>Zaloguj się poniżej na copilot.microsoft.com kontem Microsoft 365 / Outlook.</translation>
+        </message>
+        <message>
+            <source>Sign in below at cursor.com with the same account you use in the Cursor app.</source>
+            <translation>Zaloguj się poniżej na cursor.com tym samym kontem, którego używasz w aplikacji Cursor.</translation>
+        </message>
+        <message>
+            <source>Sign in below at gemini.google.com with your AI Pro or AI Ultra account.</source>
+            <translation>Zaloguj się poniżej na gemini.google.com kontem AI Pro lub AI Ultra.</translation>
+        </message>
+        <message>
+            <source>Sign in below at github.com/settings/copilot with your account.</source>
+            <translation>Zaloguj się poniżej na github.com/settings/copilot swoim kontem.</translation>
+        </message>
+        <message>
+            <source>Sign in below at grok.com with your X Premium+ or SuperGrok account.</source>
+            <translation>Zaloguj się poniżej na grok.com kontem X Premium+ lub SuperGrok.</translation>
+        </message>
+        <message>
+            <source>Sign in below at lovable.dev.</source>
+            <translation>Zaloguj się poniżej na lovable.dev.</translation>
+        </message>
+        <message>
+            <source>Sign in below at replit.com with your Core / Hacker account.</source>
+            <translation>Zaloguj się poniżej na replit.com kontem Core / Hacker.</translation>
+        </message>
+        <message>
+            <source>Sign in below at v0.dev with your Vercel account.</source>
+            <translation>Zaloguj się poniżej na v0.dev kontem Vercel.</translation>
+        </message>
+        <message>
+            <source>Sign in below at windsurf.com/account with your Windsurf account.</source>
+            <translation>Zaloguj się poniżej na windsurf.com/account kontem Windsurf.</translation>
+        </message>
+        <message>
+            <source>Sign in below at www.perplexity.ai with your Pro account.</source>
+            <translation>Zaloguj się poniżej na www.perplexity.ai kontem Pro.</translation>
+        </message>
+        <message>
+            <source>Sign in below at you.com with your Pro account.</source>
+            <translation>Zaloguj się poniżej na you.com kontem Pro.</translation>
+        </message>
+        <message>
+            <source>Sign in with GitHub.</source>
+            <translation>Zaloguj się kontem GitHub.</translation>
+        </message>
+        <message>
+            <source>Sign in with Google or GitHub.</source>
+            <translation>Zaloguj się kontem Google lub GitHub.</translation>
+        </message>
+        <message>
+            <source>Sign in with email / Google / GitHub.</source>
+            <translation>Zaloguj się e-mailem, kontem Google lub GitHub.</translation>
+        </message>
+        <message>
+            <source>Sign in with email or Google.</source>
+            <translation>Zaloguj się e-mailem lub kontem Google.</translation>
+        </message>
+        <message>
+            <source>Sign in with the Google account that holds the project.</source>
+            <translation>Zaloguj się kontem Google, do którego należy projekt.</translation>
+        </message>
+        <message>
             <source>Sign in with the OpenAI account you use for ChatGPT Plus or Pro.</source>
             <translation>Zaloguj się kontem OpenAI, którego używasz do ChatGPT Plus lub Pro.</translation>
+        </message>
+        <message>
+            <source>Sign in with your Mistral account (the same email as Le Chat).</source>
+            <translation>Zaloguj się kontem Mistral (tym samym adresem e-mail co w Le Chat).</translation>
+        </message>
+        <message>
+            <source>Sign in with your Pro or API-only account.</source>
+            <translation>Zaloguj się kontem Pro lub kontem tylko do API.</translation>
+        </message>
+        <message>
+            <source>Sign in with your X account.</source>
+            <translation>Zaloguj się kontem X.</translation>
+        </message>
+        <message>
+            <source>Sign in.</source>
+            <translation>Zaloguj się.</translation>
         </message>
         <message>
             <source>Spend is read with an Admin key: open platform.openai.com/settings/organization/admin-keys (an organization owner can create one).</source>
             <translation>Wydatki są odczytywane kluczem Admin: otwórz platform.openai.com/settings/organization/admin-keys (może go utworzyć właściciel organizacji).</translation>
         </message>
         <message>
+            <source>Subscribe to a plan or set a pay-as-you-go billing method first.</source>
+            <translation>Najpierw wykup plan lub ustaw płatność za użycie.</translation>
+        </message>
+        <message>
+            <source>Switch accounts via the avatar before signing in if you have multiple.</source>
+            <translation>Jeśli masz kilka kont, przed zalogowaniem przełącz konto w menu awatara.</translation>
+        </message>
+        <message>
             <source>Switch back here; we detect the key on your clipboard and save it to the keyring.</source>
             <translation>Wróć tutaj; wykryjemy klucz w schowku i zapiszemy go w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Top up your account once and OpenRouter routes to any model with auto-fallback.</source>
+            <translation>Doładuj konto raz, a OpenRouter skieruje zapytania do dowolnego modelu z automatycznym zastępstwem.</translation>
+        </message>
+        <message>
+            <source>Top-up a balance under Billing; DeepSeek pricing is ~$0.27 / 1M input tokens (very cheap).</source>
+            <translation>Doładuj saldo w sekcji Billing; DeepSeek kosztuje ok. 0,27 $ za 1 mln tokenów wejściowych (bardzo tanio).</translation>
+        </message>
+        <message>
+            <source>Top-up a credit balance under Billing before first request.</source>
+            <translation>Przed pierwszym zapytaniem doładuj saldo kredytów w sekcji Billing.</translation>
         </message>
         <message>
             <source>Usage refreshes automatically after the connection is saved.</source>
@@ -3490,8 +4054,44 @@
             <translation>Używa Twojego tokenu logowania OpenAI. Token zostaje w systemowym pęku kluczy.</translation>
         </message>
         <message>
-            <source>We auto-detect the sessionKey + lastActiveOrg cookies once the page loads -- no copy/paste needed.</source>
-            <translation>Po wczytaniu strony sami wykryjemy cookies sessionKey + lastActiveOrg -- nie trzeba nic kopiować.</translation>
+            <source>We attempt to capture the authjs.session-token cookie.</source>
+            <translation>Próbujemy przechwycić ciasteczko authjs.session-token.</translation>
+        </message>
+        <message>
+            <source>We auto-detect the sessionKey + lastActiveOrg cookies once the page loads — no copy/paste needed.</source>
+            <translation>Po wczytaniu strony sami wykryjemy cookies sessionKey + lastActiveOrg — nie trzeba nic kopiować.</translation>
+        </message>
+        <message>
+            <source>We capture the MUID + _U cookies.</source>
+            <translation>Przechwytujemy ciasteczka MUID i _U.</translation>
+        </message>
+        <message>
+            <source>We capture the WorkosCursorSessionToken cookie from the billing page.</source>
+            <translation>Przechwytujemy ciasteczko WorkosCursorSessionToken ze strony rozliczeń.</translation>
+        </message>
+        <message>
+            <source>We capture the __Secure-1PSID + __Secure-1PSIDTS cookies once you land on the chat.</source>
+            <translation>Przechwytujemy ciasteczka __Secure-1PSID i __Secure-1PSIDTS, gdy otworzy się czat.</translation>
+        </message>
+        <message>
+            <source>We capture the __Secure-next-auth.session-token cookie after the home page loads.</source>
+            <translation>Przechwytujemy ciasteczko __Secure-next-auth.session-token, gdy wczyta się strona główna.</translation>
+        </message>
+        <message>
+            <source>We capture the __Secure-next-auth.session-token cookie.</source>
+            <translation>Przechwytujemy ciasteczko __Secure-next-auth.session-token.</translation>
+        </message>
+        <message>
+            <source>We capture the auth_token + ct0 cookies after the home view loads.</source>
+            <translation>Przechwytujemy ciasteczka auth_token i ct0, gdy wczyta się strona główna.</translation>
+        </message>
+        <message>
+            <source>We capture the userToken cookie once the chat loads.</source>
+            <translation>Przechwytujemy ciasteczko userToken, gdy wczyta się czat.</translation>
+        </message>
+        <message>
+            <source>We capture the user_session + _gh_sess cookies for usage display.</source>
+            <translation>Przechwytujemy ciasteczka user_session i _gh_sess, aby pokazać użycie.</translation>
         </message>
         <message>
             <source>When you see 'Captured' below, you can close this sheet.</source>
@@ -3502,8 +4102,24 @@
             <translation>Potrzebujesz roli Organization &gt; Admin; jeśli nie widzisz /admin-keys, poproś właściciela organizacji.</translation>
         </message>
         <message>
+            <source>You.com uses Stytch auth; cookie names are stytch_session*.</source>
+            <translation>You.com używa logowania Stytch; ciasteczka nazywają się stytch_session*.</translation>
+        </message>
+        <message>
             <source>sessionKey lives only in the system keyring; we never leave the device.</source>
             <translation>sessionKey jest przechowywany tylko w systemowym pęku kluczy; nie opuszcza tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>v0 doesn't publish a usage endpoint — Corvane currently surfaces the flat $20/$30 plan price only.</source>
+            <translation>v0 nie udostępnia punktu końcowego użycia — Corvane pokazuje na razie tylko stałą cenę planu 20 $ / 30 $.</translation>
+        </message>
+        <message>
+            <source>v0 inherits the Vercel session; complete SSO if prompted.</source>
+            <translation>v0 przejmuje sesję Vercel; jeśli pojawi się prośba o SSO, dokończ je.</translation>
+        </message>
+        <message>
+            <source>xAI doesn't publish a consumer usage endpoint; numbers will be estimates.</source>
+            <translation>xAI nie udostępnia punktu końcowego użycia dla klientów; liczby będą szacunkowe.</translation>
         </message>
     </context>
     <context>
@@ -3511,6 +4127,17 @@
         <message>
             <source>Open official docs</source>
             <translation>Otwórz oficjalną dokumentację</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProviderMetricDescriptor</name>
+        <message>
+            <source>Provider label unavailable.</source>
+            <translation>Brak etykiety dostawcy.</translation>
+        </message>
+        <message>
+            <source>Provider label: “%1”.</source>
+            <translation>Etykieta dostawcy: „%1”.</translation>
         </message>
     </context>
     <context>
@@ -3627,8 +4254,48 @@
     <context>
         <name>ProviderWindowDetail</name>
         <message>
+            <source>%1% left</source>
+            <translation>zostało %1%</translation>
+        </message>
+        <message>
+            <source>%1% used</source>
+            <translation>użyto %1%</translation>
+        </message>
+        <message>
+            <source>+%1pp recently</source>
+            <translation>+%1 pp ostatnio</translation>
+        </message>
+        <message>
+            <source>reset due</source>
+            <translation>reset teraz</translation>
+        </message>
+        <message>
+            <source>reset unavailable</source>
+            <translation>reset niedostępny</translation>
+        </message>
+        <message>
             <source>resets %1</source>
             <translation>reset %1</translation>
+        </message>
+        <message>
+            <source>resets in %1d</source>
+            <translation>reset za %1 d</translation>
+        </message>
+        <message>
+            <source>resets in %1d %2h</source>
+            <translation>reset za %1 d %2 godz.</translation>
+        </message>
+        <message>
+            <source>resets in %1h %2m</source>
+            <translation>reset za %1 godz. %2 min</translation>
+        </message>
+        <message>
+            <source>resets in %1m</source>
+            <translation>reset za %1 min</translation>
+        </message>
+        <message>
+            <source>resets in &lt;1m</source>
+            <translation>reset za &lt;1 min</translation>
         </message>
         <message>
             <source>resets unavailable</source>
@@ -4458,6 +5125,10 @@
             <translation>%1 min temu</translation>
         </message>
         <message>
+            <source>%1 · build %2</source>
+            <translation>%1 · kompilacja %2</translation>
+        </message>
+        <message>
             <source>%1d ago</source>
             <translation>%1 dn. temu</translation>
         </message>
@@ -4484,30 +5155,6 @@
     </context>
     <context>
         <name>SettingsGlanceMenuBarCard</name>
-        <message>
-            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
-        </message>
         <message>
             <source>API spend total ($)</source>
             <translation>Łączne wydatki API ($)</translation>
@@ -4563,6 +5210,30 @@
         <message>
             <source>Sum of all enabled subscription monthly fees.</source>
             <translation>Suma miesięcznych opłat za wszystkie włączone subskrypcje.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
         </message>
         <message>
             <source>Total monthly AI spend in dollars across every enabled provider.</source>
@@ -4919,6 +5590,13 @@
         </message>
     </context>
     <context>
+        <name>ShortWindowLabels</name>
+        <message>
+            <source>%1 %2</source>
+            <translation>%1 %2</translation>
+        </message>
+    </context>
+    <context>
         <name>SpendEntries</name>
         <message>
             <source>Awaiting refresh</source>
@@ -5000,20 +5678,20 @@
             <translation>Brak danych</translation>
         </message>
         <message>
-            <source>Open Corvane</source>
-            <translation>Otwórz Corvane</translation>
-        </message>
-        <message>
-            <source>Open Corvane to connect</source>
-            <translation>Otwórz Corvane, aby połączyć</translation>
-        </message>
-        <message>
             <source>No windows chosen — choose them in Corvane</source>
             <translation>Nie wybrano okien — wybierz je w Corvane</translation>
         </message>
         <message>
             <source>Nothing to show — switch on or connect a provider in Corvane</source>
             <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
+        </message>
+        <message>
+            <source>Open Corvane</source>
+            <translation>Otwórz Corvane</translation>
+        </message>
+        <message>
+            <source>Open Corvane to connect</source>
+            <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>
@@ -5054,6 +5732,61 @@
         <message>
             <source>of %1 monthly budget · %2</source>
             <translation>z miesięcznego budżetu %1 · %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>StatisticsSummary</name>
+        <message>
+            <source>%1 /mo</source>
+            <translation>%1 / mies.</translation>
+        </message>
+        <message>
+            <source>%1 of %2 cap</source>
+            <translation>%1 z limitu %2</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows · %1 need attention</source>
+            <translation>
+                <numerusform>%n okno · wymaga uwagi: %1</numerusform>
+                <numerusform>%n okna · wymaga uwagi: %1</numerusform>
+                <numerusform>%n okien · wymaga uwagi: %1</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows · all normal</source>
+            <translation>
+                <numerusform>%n okno · wszystko w normie</numerusform>
+                <numerusform>%n okna · wszystko w normie</numerusform>
+                <numerusform>%n okien · wszystko w normie</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Daily average</source>
+            <translation>Średnio dziennie</translation>
+        </message>
+        <message>
+            <source>Extra usage</source>
+            <translation>Dodatkowe użycie</translation>
+        </message>
+        <message>
+            <source>No windows</source>
+            <translation>Brak okien</translation>
+        </message>
+        <message>
+            <source>Plan cost</source>
+            <translation>Koszt planu</translation>
+        </message>
+        <message>
+            <source>Projected month</source>
+            <translation>Prognoza na miesiąc</translation>
+        </message>
+        <message>
+            <source>Spend so far</source>
+            <translation>Wydano do tej pory</translation>
+        </message>
+        <message>
+            <source>Unavailable</source>
+            <translation>Niedostępne</translation>
         </message>
     </context>
     <context>
@@ -5329,10 +6062,6 @@
     <context>
         <name>TodayCards</name>
         <message>
-            <source>Keyring waiting to be unlocked</source>
-            <translation>Pęk kluczy czeka na odblokowanie</translation>
-        </message>
-        <message>
             <source>%1% left</source>
             <translation>Zostało %1%</translation>
         </message>
@@ -5343,6 +6072,10 @@
         <message>
             <source>Expires %1</source>
             <translation>Wygasa %1</translation>
+        </message>
+        <message>
+            <source>Keyring waiting to be unlocked</source>
+            <translation>Pęk kluczy czeka na odblokowanie</translation>
         </message>
         <message>
             <source>Last read %1</source>
@@ -5430,12 +6163,80 @@
     <context>
         <name>WidgetEditorDialog</name>
         <message>
+            <source>%1 (legacy, soon)</source>
+            <translation>%1 (starszy, wkrótce)</translation>
+        </message>
+        <message>
+            <source>%1 (soon)</source>
+            <translation>%1 (wkrótce)</translation>
+        </message>
+        <message>
+            <source>3h session</source>
+            <translation>Sesja 3 h</translation>
+        </message>
+        <message>
+            <source>5h session</source>
+            <translation>Sesja 5 h</translation>
+        </message>
+        <message>
             <source>A widget lists up to %1 providers: untick one to pick another.</source>
             <translation>Widżet pokazuje najwyżej %1 dostawców: odznacz jednego, aby wybrać innego.</translation>
         </message>
         <message>
+            <source>API spend</source>
+            <translation>Wydatki API</translation>
+        </message>
+        <message>
+            <source>All models week</source>
+            <translation>Tydzień wszystkich modeli</translation>
+        </message>
+        <message>
+            <source>Amount</source>
+            <translation>Kwota</translation>
+        </message>
+        <message>
+            <source>Auto</source>
+            <translation>Automatycznie</translation>
+        </message>
+        <message>
+            <source>Budget/Costs</source>
+            <translation>Budżet/koszty</translation>
+        </message>
+        <message>
             <source>Choose…</source>
             <translation>Wybierz…</translation>
+        </message>
+        <message>
+            <source>Claude Design week</source>
+            <translation>Tydzień Claude Design</translation>
+        </message>
+        <message>
+            <source>Combined cost</source>
+            <translation>Łączny koszt</translation>
+        </message>
+        <message>
+            <source>Compact</source>
+            <translation>Zwarty</translation>
+        </message>
+        <message>
+            <source>Custom windows</source>
+            <translation>Własne okna</translation>
+        </message>
+        <message>
+            <source>Customize windows</source>
+            <translation>Dostosuj okna</translation>
+        </message>
+        <message>
+            <source>Daily</source>
+            <translation>Dzienne</translation>
+        </message>
+        <message>
+            <source>Dollars</source>
+            <translation>Dolary</translation>
+        </message>
+        <message>
+            <source>Dollars and percent</source>
+            <translation>Dolary i procent</translation>
         </message>
         <message>
             <source>Done</source>
@@ -5446,8 +6247,160 @@
             <translation>Edytuj widżet</translation>
         </message>
         <message>
+            <source>Gauge</source>
+            <translation>Wskaźnik</translation>
+        </message>
+        <message>
+            <source>Last refresh</source>
+            <translation>Ostatnie odświeżenie</translation>
+        </message>
+        <message>
+            <source>Layout</source>
+            <translation>Układ</translation>
+        </message>
+        <message>
+            <source>Monochrome</source>
+            <translation>Jednobarwny</translation>
+        </message>
+        <message>
+            <source>Monthly</source>
+            <translation>Miesięczne</translation>
+        </message>
+        <message>
             <source>None</source>
             <translation>Brak</translation>
+        </message>
+        <message>
+            <source>Open on click</source>
+            <translation>Po kliknięciu otwórz</translation>
+        </message>
+        <message>
+            <source>Opus week</source>
+            <translation>Tydzień Opus</translation>
+        </message>
+        <message>
+            <source>Overview</source>
+            <translation>Przegląd</translation>
+        </message>
+        <message>
+            <source>Percent</source>
+            <translation>Procent</translation>
+        </message>
+        <message>
+            <source>Pick the exact usage windows to show (up to 6).</source>
+            <translation>Wybierz dokładnie, które okna użycia pokazać (najwyżej 6).</translation>
+        </message>
+        <message>
+            <source>Pick the providers to show together (up to 5).</source>
+            <translation>Wybierz dostawców pokazywanych razem (najwyżej 5).</translation>
+        </message>
+        <message>
+            <source>Pick what this Corvane widget shows. Window selection, privacy, refresh, and global appearance live in Corvane Settings.</source>
+            <translation>Wybierz, co pokazuje ten widżet Corvane. Wybór okien, prywatność, odświeżanie i ogólny wygląd są w Ustawieniach Corvane.</translation>
+        </message>
+        <message>
+            <source>Provider (for Provider window)</source>
+            <translation>Dostawca (dla okna dostawcy)</translation>
+        </message>
+        <message>
+            <source>Provider detail</source>
+            <translation>Szczegóły dostawcy</translation>
+        </message>
+        <message>
+            <source>Provider to open</source>
+            <translation>Dostawca do otwarcia</translation>
+        </message>
+        <message>
+            <source>Providers</source>
+            <translation>Dostawcy</translation>
+        </message>
+        <message>
+            <source>Providers (for Provider list)</source>
+            <translation>Dostawcy (dla listy dostawców)</translation>
+        </message>
+        <message>
+            <source>Relaxed</source>
+            <translation>Swobodny</translation>
+        </message>
+        <message>
+            <source>Row metric (for Provider list)</source>
+            <translation>Wartość w wierszu (dla listy dostawców)</translation>
+        </message>
+        <message>
+            <source>Rows</source>
+            <translation>Wiersze</translation>
+        </message>
+        <message>
+            <source>Session %</source>
+            <translation>% sesji</translation>
+        </message>
+        <message>
+            <source>Show the top three spenders under the main number on larger widgets.</source>
+            <translation>Pokazuj trzech dostawców o największych wydatkach pod główną liczbą w większych widżetach.</translation>
+        </message>
+        <message>
+            <source>Show when this widget snapshot was written.</source>
+            <translation>Pokazuj, kiedy zapisano migawkę tego widżetu.</translation>
+        </message>
+        <message>
+            <source>Shows</source>
+            <translation>Pokazuje</translation>
+        </message>
+        <message>
+            <source>Sonnet week</source>
+            <translation>Tydzień Sonnet</translation>
+        </message>
+        <message>
+            <source>Style</source>
+            <translation>Styl</translation>
+        </message>
+        <message>
+            <source>Subscription price</source>
+            <translation>Cena subskrypcji</translation>
+        </message>
+        <message>
+            <source>Teal</source>
+            <translation>Morski</translation>
+        </message>
+        <message>
+            <source>The number shown next to each provider.</source>
+            <translation>Liczba pokazywana obok każdego dostawcy.</translation>
+        </message>
+        <message>
+            <source>The provider to show for provider-window widgets.</source>
+            <translation>Dostawca pokazywany w widżetach z oknem dostawcy.</translation>
+        </message>
+        <message>
+            <source>The usage bucket to show for the selected provider.</source>
+            <translation>Pula użycia pokazywana dla wybranego dostawcy.</translation>
+        </message>
+        <message>
+            <source>Theme</source>
+            <translation>Motyw</translation>
+        </message>
+        <message>
+            <source>Top providers</source>
+            <translation>Najwięksi dostawcy</translation>
+        </message>
+        <message>
+            <source>Usage colors</source>
+            <translation>Kolory użycia</translation>
+        </message>
+        <message>
+            <source>Usage window (for Provider window)</source>
+            <translation>Okno użycia (dla okna dostawcy)</translation>
+        </message>
+        <message>
+            <source>Used when Open on click is Provider.</source>
+            <translation>Używane, gdy po kliknięciu otwierają się szczegóły dostawcy.</translation>
+        </message>
+        <message>
+            <source>Weekly</source>
+            <translation>Tygodniowe</translation>
+        </message>
+        <message>
+            <source>Windows</source>
+            <translation>Okna</translation>
         </message>
         <message>
             <source>Windows picked in Corvane</source>
@@ -5608,10 +6561,84 @@
         </message>
     </context>
     <context>
+        <name>WindowBurnRate</name>
+        <message>
+            <source>%1h</source>
+            <translation>%1 godz.</translation>
+        </message>
+        <message>
+            <source>%1h %2m</source>
+            <translation>%1 godz. %2 min</translation>
+        </message>
+        <message>
+            <source>%1m</source>
+            <translation>%1 min</translation>
+        </message>
+        <message>
+            <source>Burn rate unavailable</source>
+            <translation>Tempo zużycia niedostępne</translation>
+        </message>
+        <message>
+            <source>comfortable</source>
+            <translation>spokojnie</translation>
+        </message>
+        <message>
+            <source>idle</source>
+            <translation>bezczynne</translation>
+        </message>
+        <message>
+            <source>idle - no meaningful burn</source>
+            <translation>bezczynne — brak istotnego zużycia</translation>
+        </message>
+        <message>
+            <source>lasts until the reset</source>
+            <translation>wystarczy do resetu</translation>
+        </message>
+        <message>
+            <source>limit reached</source>
+            <translation>limit osiągnięty</translation>
+        </message>
+        <message>
+            <source>out %1</source>
+            <translation>koniec %1</translation>
+        </message>
+        <message>
+            <source>out %1 (%2 early)</source>
+            <translation>koniec %1 (%2 przed resetem)</translation>
+        </message>
+        <message>
+            <source>tight - near reset</source>
+            <translation>na styk — blisko resetu</translation>
+        </message>
+        <message>
+            <source>~%1 left</source>
+            <translation>zostało ~%1</translation>
+        </message>
+    </context>
+    <context>
         <name>WindowLabelTaxonomy</name>
         <message>
             <source>Scope not provided</source>
             <translation>Nie podano zakresu</translation>
+        </message>
+    </context>
+    <context>
+        <name>WindowPace</name>
+        <message>
+            <source>%1% behind</source>
+            <translation>%1% za czasem</translation>
+        </message>
+        <message>
+            <source>+%1% ahead</source>
+            <translation>+%1% przed czasem</translation>
+        </message>
+        <message>
+            <source>Pace: </source>
+            <translation>Tempo: </translation>
+        </message>
+        <message>
+            <source>on track</source>
+            <translation>zgodnie z planem</translation>
         </message>
     </context>
     <context>
@@ -6009,6 +7036,10 @@
             <source>Track your AI limits across subscriptions, extra credits, and API spend.</source>
             <translation>Śledź limity AI w subskrypcjach, dodatkowych środkach i wydatkach API.</translation>
         </message>
+        <message>
+            <source>· inactive</source>
+            <translation>· nieaktywna</translation>
+        </message>
     </context>
     <context>
         <name>corvane::PaceProgressBar</name>
@@ -6063,8 +7094,12 @@
     <context>
         <name>corvane::ProviderDetailSheet</name>
         <message>
-            <source>1 window</source>
-            <translation>1 okno</translation>
+            <source>%1, %2: %3</source>
+            <translation>%1, %2: %3</translation>
+        </message>
+        <message>
+            <source>%1: %2 peak</source>
+            <translation>%1: szczyt %2</translation>
         </message>
         <message numerus="yes">
             <source>%n windows</source>
@@ -6075,12 +7110,8 @@
             </translation>
         </message>
         <message>
-            <source>%1, %2: %3</source>
-            <translation>%1, %2: %3</translation>
-        </message>
-        <message>
-            <source>%1: %2 peak</source>
-            <translation>%1: szczyt %2</translation>
+            <source>1 window</source>
+            <translation>1 okno</translation>
         </message>
         <message>
             <source>Activity</source>
@@ -6342,6 +7373,10 @@
             <translation>Identyfikator</translation>
         </message>
         <message>
+            <source>Subscription</source>
+            <translation>Subskrypcja</translation>
+        </message>
+        <message>
             <source>The real key is stored in the system keyring; this field is only the id the connectors look it up by.</source>
             <translation>Właściwy klucz jest w systemowym pęku kluczy; to pole to tylko identyfikator, po którym szukają go łączniki.</translation>
         </message>
@@ -6549,6 +7584,10 @@
             <translation>Rodzaje alertów na tym komputerze</translation>
         </message>
         <message>
+            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
+            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
+        </message>
+        <message>
             <source>Alerts waiting to be shown: %1</source>
             <translation>Alerty czekające na wyświetlenie: %1</translation>
         </message>
@@ -6607,10 +7646,6 @@
         <message>
             <source>If you see this, notifications work. Click it to open Corvane.</source>
             <translation>Jeśli to widzisz, powiadomienia działają. Kliknij je, aby otworzyć Corvane.</translation>
-        </message>
-        <message>
-            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
-            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
         </message>
         <message>
             <source>No notification server is running</source>
@@ -6724,6 +7759,10 @@
     <context>
         <name>corvane::SettingsAlertsV2Card</name>
         <message>
+            <source>Alert rules</source>
+            <translation>Zasady alertów</translation>
+        </message>
+        <message>
             <source>Alerts &amp; digests</source>
             <translation>Alerty i podsumowania</translation>
         </message>
@@ -6732,16 +7771,8 @@
             <translation>Alerty: %1</translation>
         </message>
         <message>
-            <source>Alert rules</source>
-            <translation>Zasady alertów</translation>
-        </message>
-        <message>
             <source>Choose individual limits independently from what is visible on the overview. Leaving a limit on preserves its existing alert policy.</source>
             <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
-        </message>
-        <message>
-            <source>Daily cap: 1 alert</source>
-            <translation>Dzienny limit: 1 alert</translation>
         </message>
         <message numerus="yes">
             <source>Daily cap: %n alerts</source>
@@ -6752,16 +7783,16 @@
             </translation>
         </message>
         <message>
+            <source>Daily cap: 1 alert</source>
+            <translation>Dzienny limit: 1 alert</translation>
+        </message>
+        <message>
             <source>Default: off</source>
             <translation>Domyślnie: wył.</translation>
         </message>
         <message>
             <source>Default: on</source>
             <translation>Domyślnie: wł.</translation>
-        </message>
-        <message>
-            <source>Send alerts by these rules</source>
-            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>Delivery</source>
@@ -6790,6 +7821,10 @@
         <message>
             <source>Recent notification decisions</source>
             <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>Send alerts by these rules</source>
+            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
@@ -6898,12 +7933,12 @@
     <context>
         <name>corvane::WidgetHostController</name>
         <message>
-            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
-            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
-        </message>
-        <message>
             <source>The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for now; the places you chose are kept and used again where the desktop allows it.</source>
             <translation>Menedżer okien nie umieścił widżetu tam, gdzie prosił Corvane. Na razie przeciągnij widżet, aby go przesunąć; wybrane miejsca zostają zapisane i użyte ponownie tam, gdzie pulpit na to pozwala.</translation>
+        </message>
+        <message>
+            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
+            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
         </message>
         <message>
             <source>This desktop places Corvane's widgets itself</source>

@@ -18,6 +18,7 @@
 #include "platform/qt/widgethost/widget_host_display.h"
 #include "platform/qt/widgethost/url_opener.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
+#include "platform/qt/windowfit/window_fit.h"
 #include "shared/icon/AppIcon.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     // The widgets are tool windows and the editor a dialog: closing the
     // editor must not end the host.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The editor and the notices open inside the screen; the widgets keep
+    // their own places.
+    platform::keepWindowsOnScreen();
     installTranslations(app);
     CorvaneStorageContext::bootstrap();
     platform::SystemLog::write(platform::LogLevel::Info, "dev.fennory.corvane", "widget-host", display.logLine);

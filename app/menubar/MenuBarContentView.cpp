@@ -309,7 +309,7 @@ QWidget* MenuBarContentView::usageSection(const PopoverInput& in) {
             break;
         case PopoverForm::gauge: {
             const auto gauge =
-                MenuBarPopover::gauge(MenuBarPopover::riskWindows(filtered, in.store.windowSelection, now),
+                MenuBarPopover::gauge(MenuBarPopover::riskWindows(filtered, in.store.windowSelection, now), filtered,
                                       sources_.prefs, now);
             layout->addWidget(popover_parts::gaugeView(gauge, pal));
             // A filter with no window to put in front (an API account's chip) still shows its spend.

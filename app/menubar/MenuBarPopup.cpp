@@ -16,6 +16,7 @@
 
 #include "app/WindowRouter.h"
 #include "app/services/ShellServices.h"
+#include "platform/qt/windowfit/window_fit.h"
 #include "shared/menubar/PopoverPlacement.h"
 
 namespace corvane {
@@ -75,6 +76,8 @@ MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& 
     setObjectName(QStringLiteral("menuBarPopup"));
     setWindowTitle(QStringLiteral("Corvane"));
     setAccessibleName(tr("Corvane tray popup"));
+    // Placed under its icon by its own rule, inside the screen's free area.
+    setProperty(platform::placesItselfProperty, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);

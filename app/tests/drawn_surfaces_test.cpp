@@ -30,12 +30,18 @@
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/UsageHistoryProjection.h"
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/menubar/StatusLabelModel.h"
 #include "shared/model/Localization.h"
+#include "shared/model/ProviderCatalog.h"
+#include "shared/naming/WidgetWindowLabelFormatter.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "shared/widgetmodel/SpendEntries.h"
 #include "testing/drawn_surface_check.h"
+#include "testing/polish_texts_check.h"
+#include "testing/shown_texts.h"
 #include "widget/host/TimelineProvider.h"
 #include "widget/host/WidgetEditorDialog.h"
 #include "widget/views/CustomWindowPickerSheet.h"
@@ -893,6 +899,145 @@ TEST_F(DrawnSurfacesTest, EachSettingsPageWithProvidersAddedAndAnError) {
             {"providers added, one failing", listed({claude()}), listed({claude(), codex(), failingOpenAi})},
         });
     }
+}
+
+// ---- every surface in Polish ----
+
+// What every surface shows as it stands in both languages: the providers of
+// the catalogue and of these worlds, and the window names, which are English
+// in every language (a window's label, its descriptive name and subtitle, a
+// widget's short name); so are the History's "Chart" and "Table" and its
+// coverage line, and the core library's version line.
+QStringList keptWholeNames() {
+    QStringList names = {QStringLiteral("Claude"), QStringLiteral("Codex"), QStringLiteral("OpenAI API"),
+                         QStringLiteral("Anthropic API"), QStringLiteral("studio.local"), QStringLiteral("Chart"),
+                         QStringLiteral("Table"), QStringLiteral("core 9.9.9")};
+    for (const Provider& p : ProviderCatalog::seedV2()) names << QString::fromStdString(p.displayName);
+    auto window = [&names](const std::string& provider, const std::string& slug, const std::string& label,
+                           const std::optional<std::string>& key, std::optional<std::int64_t> length) {
+        namespace T = WindowLabelTaxonomy;
+        for (const std::string& name :
+             {T::windowLabel(label, key, length), T::descriptiveWindowLabel(label, key, length),
+              T::humanSubtitle(label, key, length), T::fullLabel(provider, slug, label, key, length), label,
+              WidgetWindowLabelFormatter::compactAccessoryLabel(label),
+              T::providerLabel(provider, slug) + " " + WidgetWindowLabelFormatter::compactAccessoryLabel(label)})
+            names << QString::fromStdString(name);
+        if (const auto cadence = T::cadenceTitle(label, key, length)) names << QString::fromStdString(*cadence);
+    };
+    for (const Provider& p : {claude(), codex()})
+        for (const auto& [label, state] : p.windowStates)
+            window(p.displayName, p.slug, label, state.windowKey, state.limitWindowSeconds);
+    const auto demo = SpendEntries::demoSnapshot(at(0), true);
+    for (const auto& p : demo.providers())
+        for (const auto& w : p.windows()) window(p.displayName(), p.slug(), w.label(), w.windowKey(), w.limitWindowSeconds());
+    for (const auto& o : pickerOptions())
+        for (const std::string& name : {o.windowLabel, o.displayTitle(), o.humanSubtitle()}) names << QString::fromStdString(name);
+    // The coverage line of the History: 30 days, none captured; the widget's
+    // short name of a monthly window.
+    names << QStringLiteral("0 of 30 days captured") << QStringLiteral("Gemini API mo");
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
+}
+
+// Each surface made under the Polish table and shown; what fails in what it
+// shows, led by the surface's name.
+QStringList polishFaults(const QString& name, const DrawnSurface& surface, const testing::PolishTextsCheck& check,
+                         const std::function<void(QWidget*)>& onto = {}) {
+    std::unique_ptr<QWidget> w = surface.make();
+    if (onto) onto(w.get());
+    testing::detail::show(surface, w.get());
+    if (surface.takeEffects) surface.takeEffects();
+    QStringList faults;
+    for (const QString& fault : check.faultsIn(testing::shownTexts(w.get()))) faults << name + QStringLiteral(": ") + fault;
+    return faults;
+}
+
+// In a world with each kind of row (windows, a sign-in expired, an API
+// account with and without its month's spend), every text of every surface
+// is Polish or a name kept whole.
+TEST_F(DrawnSurfacesTest, EverySurfaceReadsWholeInPolish) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    setPolishLanguageOverride(true);
+    const testing::PolishTextsCheck check(polish, keptWholeNames());
+    setProviders({claude(), signedOut(codex()), kOpenAi, kAnthropic});
+    QStringList faults;
+    faults << polishFaults("Overview", overview(), check) << polishFaults("Providers", providersScreen(), check)
+           << polishFaults("Customize", customizeSheet(), check);
+    for (const Provider& p : {claude(), signedOut(codex()), kOpenAi, kAnthropic})
+        faults << polishFaults(QString::fromStdString("detail " + p.slug), detailSheet(p), check);
+    for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        menuBar->setContentStyle(style);
+        for (const auto& chip : {MenuBarProviderSelection::all(), MenuBarProviderSelection::provider("claude-subscription"),
+                                 MenuBarProviderSelection::provider("openai-api")})
+            faults << polishFaults(QStringLiteral("popup %1").arg(int(style)), popup(), check, [chip](QWidget* w) {
+                static_cast<MenuBarContentView*>(w)->setProviderSelection(chip);
+            });
+    }
+    WidgetDisplayIntent gauge;
+    gauge.style = WidgetStyle::gauge;
+    WidgetDisplayIntent budget;
+    budget.mode = WidgetDisplayMode::budgetTotal;
+    for (const auto& intent : {WidgetDisplayIntent{}, gauge, budget})
+        for (auto family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
+            intent_ = intent;
+            faults << polishFaults(QStringLiteral("widget %1 %2").arg(int(family)).arg(int(intent.mode)), widget(family), check);
+        }
+    pickerKeys_ = {pickerOptions()[0].id};
+    faults << polishFaults("window picker", windowPicker(), check);
+    for (auto mode : {WidgetDisplayMode::budgetTotal, WidgetDisplayMode::customWindows}) {
+        intent_ = {};
+        intent_.mode = mode;
+        faults << polishFaults(QStringLiteral("widget editor %1").arg(int(mode)), widgetEditor(), check);
+    }
+    faults << polishFaults("History", history(), check);
+    for (const char* section : {"connection", "glance", "alerts", "data", "privacy", "diagnostics"}) {
+        const DrawnSurface page = settingsPage(QString::fromLatin1(section));
+        page.renew();
+        settingsStore_->setProviders({claude(), signedOut(codex()), kOpenAi, kAnthropic});
+        faults << polishFaults(QStringLiteral("Settings %1").arg(section), page, check);
+    }
+    // The tray icon's tooltip in each of its modes.
+    for (auto mode : {MenuBarDisplayMode::budgetTotal, MenuBarDisplayMode::specificWindow, MenuBarDisplayMode::mostRecentChange}) {
+        menuBar->setDisplayMode(mode);
+        const auto label = StatusLabelModel::make(StatusLabelInput::of(*store, std::nullopt, at(0)), *menuBar);
+        for (const QString& fault : check.faultsIn({QString::fromStdString(label.line())}))
+            faults << QStringLiteral("tray tooltip: ") + fault;
+    }
+    faults << check.lookupFaults();
+    faults.removeDuplicates();
+    EXPECT_EQ(faults.join('\n').toStdString(), "");
+}
+
+// A count reads in the Polish form for its number: one window, two to four
+// (and 22), five and more; the sheet's header and its limits line alike.
+TEST_F(DrawnSurfacesTest, TheDetailSheetCountsWindowsInPolishForms) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    setPolishLanguageOverride(true);
+    const testing::PolishTextsCheck check(polish, keptWholeNames());
+    QStringList faults;
+    for (int n : {1, 2, 5, 22}) {
+        std::map<std::string, UsageState> windows;
+        for (int i = 0; i < n; ++i)
+            windows.emplace("model " + std::to_string(i + 1), reading(0.1, 3600, 18000, "model_" + std::to_string(i + 1)));
+        const Provider p = subscription("claude-subscription", "Claude", std::move(windows));
+        QStringList shown;
+        {
+            const DrawnSurface sheet = detailSheet(p);
+            std::unique_ptr<QWidget> w = sheet.make();
+            testing::detail::show(sheet, w.get());
+            shown = testing::shownTexts(w.get());
+        }
+        const QString count = QString::number(n) + QLatin1Char(' ');
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(count); }))
+            << n << " windows: no text counts them";
+        for (const QString& fault : check.faultsIn(shown))
+            if (fault.contains(QLatin1String("does not count"))) faults << fault;
+    }
+    faults << check.lookupFaults().filter(QStringLiteral("without its count"));
+    EXPECT_EQ(faults.join('\n').toStdString(), "");
 }
 
 }  // namespace

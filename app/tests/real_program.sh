@@ -16,6 +16,7 @@
 #   ... report / expect / refuse ...
 #   quit_program
 # CORVANE_SHOTS=DIR keeps the logs and a picture of each screen there.
+# CORVANE_REAL_PROGRAM_SCREEN=WxH: the display's size (1600x1000).
 
 real_program_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
@@ -36,7 +37,7 @@ real_program_frame() {  # real_program_frame USAGE ARG_COUNT "$@"
     # Not the user's storage: the program runs with production storage here.
     unset CORVANE_TEST_ROOT
     export CORVANE_REAL_PROGRAM_INNER=1
-    exec "$real_program_root/scripts/with-xvfb" 1600x1000x24 unshare -mn sh -c \
+    exec "$real_program_root/scripts/with-xvfb" "${CORVANE_REAL_PROGRAM_SCREEN:-1600x1000}x24" unshare -mn sh -c \
       'ip link set lo up && exec env -u DISPLAY CORVANE_REAL_PROGRAM_DISPLAY="$DISPLAY" "$0" "$@"' \
       "$real_program_root/scripts/with-keyring" "$0" "$@"
   fi
@@ -58,11 +59,7 @@ fail() {
   done
   exit 1
 }
-wait_for() {  # wait_for SECONDS CMD...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$real_program_root/testing/test_time.sh"
 shot() { [ -z "${CORVANE_SHOTS:-}" ] || import -window root "$CORVANE_SHOTS/$1.png" 2>/dev/null || true; }
 has() { grep -qF -- "$2" "$1"; }
 
@@ -131,6 +128,8 @@ launch_program() {  # launch_program [NAME=VALUE ...]
   [ -z "$welcome_closed" ] || return 0
   if wait_for 5 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '$sheet' 2>/dev/null)\" ]"; then
     w=$(xdotool search --onlyvisible --name "$sheet" 2>/dev/null | head -n 1) || true
+    # A check that looks at the sheet first names a function for it.
+    if [ -n "${on_welcome_sheet:-}" ]; then "$on_welcome_sheet" "$w"; fi
     xdotool windowfocus "$w" key --window "$w" Escape 2>/dev/null || true
     # The press goes by XTEST to the focused sheet; when the sheet closes on
     # it before the release, the release goes as a sent event, which leaves
@@ -173,7 +172,7 @@ quit_program() {
 # starts with PREFIX, once it holds EXPECTED, or the last one read.
 report() {  # report COMMAND PREFIX EXPECTED
   local line=
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 $(( 20 * time_scale ))); do
     say "$1"
     sleep 0.5
     line=$({ grep "^$2" "$logs/texts.log" || true; } | tail -n 1)
@@ -194,4 +193,80 @@ refuse() {  # refuse WHAT TEXT NEEDLE...
   for needle in "$@"; do
     case "$text" in *"$needle"*) fail "$what shows \"$needle\": $text" ;; esac
   done
+}
+
+# A window manager on the display (openbox), framing and placing the
+# program's windows as on a desktop; stopped with the stand-ins.
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is missing"
+  openbox --sm-disable >"$logs/openbox.log" 2>&1 &
+  stand_ins+=("$!")
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "the window manager did not start"
+}
+
+# The display's size, "W H".
+screen_size() { xdpyinfo 2>/dev/null | awk '/dimensions:/ && !seen {split($2, d, "x"); print d[1], d[2]; seen = 1}'; }
+# "X Y W H" of the window's frame: its own place and size with the frame the
+# window manager draws around it (_NET_FRAME_EXTENTS: left right top bottom).
+frame_of() {  # frame_of WINDOW
+  local x y w h l=0 r=0 t=0 b=0 extents
+  read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= .*' | tr -d '=,') || true
+  [ -z "$extents" ] || read -r l r t b <<<"$extents"
+  echo "$(( x - l )) $(( y - t )) $(( w + l + r )) $(( h + t + b ))"
+}
+# "X Y W H" of what the panels leave of the screen, as the window manager
+# tells it (_NET_WORKAREA), else the whole screen.
+free_area() {
+  local area
+  area=$(xprop -root _NET_WORKAREA 2>/dev/null | grep -o '= .*' | tr -d '=,' | awk '{print $1, $2, $3, $4}') || true
+  if [ -n "$area" ]; then echo "$area"; else echo "0 0 $(screen_size)"; fi
+}
+# Whether the window's frame lies inside the screen's free area.
+inside_screen() {  # inside_screen WINDOW
+  local ax ay aw ah x y w h
+  read -r ax ay aw ah < <(free_area)
+  read -r x y w h < <(frame_of "$1")
+  [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $(( x + w )) -le $(( ax + aw )) ] && [ $(( y + h )) -le $(( ay + ah )) ]
+}
+# A panel along the top edge that reserves its height, as a desktop's does.
+start_panel() {  # start_panel HEIGHT
+  command -v trayer >/dev/null || fail "trayer is missing"
+  trayer --edge top --align left --widthtype percent --width 100 --heighttype pixel --height "$1" \
+    --SetDockType true --SetPartialStrut true >"$logs/panel.log" 2>&1 &
+  stand_ins+=("$!")
+  wait_for 10 sh -c "[ \"\$(xprop -root _NET_WORKAREA 2>/dev/null | grep -o '= .*' | tr -d '=,' | awk '{print \$2}')\" = $1 ]" ||
+    fail "the panel reserves no room: $(xprop -root _NET_WORKAREA)"
+}
+# The program's shown windows (the main window, sheets, the popup) and the
+# browser helper's, by their class.
+# The window manager's: the tray icon, embedded in a panel's tray, is none
+# of them.
+program_windows() {
+  local w
+  for w in $({ xdotool search --onlyvisible --class '^Corvane$' 2>/dev/null || true
+              xdotool search --onlyvisible --class '^corvane-browser$' 2>/dev/null || true; } | sort -u); do
+    ! xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || echo "$w"
+  done
+}
+# Those of them not among BEFORE (a list of windows), newest last.
+new_windows() {  # new_windows BEFORE
+  local w
+  for w in $(program_windows); do
+    grep -qx "$w" <<<"$1" || echo "$w"
+  done
+}
+# "NAME: X Y W H" for each of them, for a failure's message.
+describe_windows() {
+  local w
+  for w in $(program_windows); do
+    echo "\"$(xdotool getwindowname "$w" 2>/dev/null)\": $(frame_of "$w")"
+  done | paste -sd';' -
+}
+all_inside() {
+  local w
+  for w in $(program_windows); do inside_screen "$w" || return 1; done
 }

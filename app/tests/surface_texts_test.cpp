@@ -262,7 +262,7 @@ TEST_F(SurfaceTextsTest, EverySurfaceWritesAmountsPercentagesAndResetsOneWay) {
         {"providers: a window at 37.5 %",
          [&] { return provider_row::liveWindowLine(providers[0], kNow, QLocale()).value_or("").section(QStringLiteral(" \u00b7 "), 1, 1); },
          "38% used", "wykorzystano 38%"},
-        {"detail sheet: a window at 82.5 %", [&] { return q(usedPercentText(0.825)); }, "82% used", "82% used"},
+        {"detail sheet: a window at 82.5 %", [&] { return q(usedPercentText(0.825)); }, "82% used", "u\u017cyto 82%"},
         {"history: the latest of 37.5 %", [&] { return q(HistoryView::statistics(historySeries(3750))[0].value); },
          "38%", "38%"},
         {"today: a window at 82.5 %", [&] { return today_attention_card::percentText(8250); }, "82%", "82%"},
@@ -293,7 +293,7 @@ TEST_F(SurfaceTextsTest, EverySurfaceWritesAmountsPercentagesAndResetsOneWay) {
                                             .resetAt = kToday};
              return q(r.displayText(kNow));
          },
-         "12%/h \u00b7 lasts until the reset \u00b7 comfortable", "12%/h \u00b7 lasts until the reset \u00b7 comfortable"},
+         "12%/h \u00b7 lasts until the reset \u00b7 comfortable", "12%/h \u00b7 wystarczy do resetu \u00b7 spokojnie"},
     };
     for (const bool polish : {false, true}) {
         useLocale(polish);

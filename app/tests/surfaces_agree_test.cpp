@@ -19,6 +19,7 @@
 #include "app/screens/overview/OverviewScreen.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/ProvidersScreen.h"
+#include "app/screens/today/TodayWidgetKit.h"
 #include "app/services/StandardServices.h"
 #include "platform/base/background_work.h"
 #include "shared/bindings/CoreFunctions.h"
@@ -668,6 +669,211 @@ TEST_F(SurfacesAtAMomentTest, ThePopupAndTheOverviewNameOneWindowMostAtRiskWhate
         for (std::size_t i = 0; i < shown.size() && i < MenuBarLabel::maximumWindows; ++i)
             chosen.push_back(windows[shown[i]].label);
         EXPECT_EQ(label, chosen) << "the tray label left the person's order";
+    }
+}
+
+// Every row-like widget of that name under `root`, its painted texts as one line.
+QStringList rowLines(QWidget* root, const char* name) {
+    QStringList out;
+    if (!root) return out;
+    for (auto* row : root->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (row->isVisibleTo(root)) out << testing::paintedTexts(row).join(' ');
+    return out;
+}
+
+// A surface drawn as one run of texts: each text with the one after it (a
+// title and the figure beside it).
+QStringList textPairs(const QStringList& texts) {
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < texts.size(); ++i) out << texts[i] + ' ' + texts[i + 1];
+    return out;
+}
+
+// `name` and `figure` in one line, each as whole words.
+bool namedWithFigure(const QStringList& lines, const QString& name, const QString& figure) {
+    for (const auto& line : lines) {
+        const QString spaced = ' ' + QString(line).replace('\n', ' ') + ' ';
+        if (spaced.contains(' ' + name + ' ') && spaced.contains(' ' + figure + ' ')) return true;
+    }
+    return false;
+}
+
+// OpenAI's five hours beside Codex Spark's five hours, Claude's weekly window
+// beside its Sonnet weekly one, each pair read as "5h" or "wk" by the short
+// form alone: on every surface that names a window, each reads apart from
+// the other with its own figure beside its name (its percent, what it has
+// left or its burn rate) - the tray label and its tooltip, the popup's
+// burn-rate line under each provider's chip whichever window comes first, its
+// capacity card and its gauge, the Overview's gauge and the widget's gauge
+// and rows - first with the windows of all models fuller, then with the
+// scoped ones.
+TEST_F(SurfacesAtAMomentTest, WindowsThatShortenAlikeReadApartWithTheirOwnFigures) {
+    const testing::ScopedEnglishLocale english;
+    const Date readAt = dateFromSecondsSince1970(std::floor(secondsSince1970(dateNow()) / 60) * 60 - 120);
+    const Date now = readAt + std::chrono::minutes(2);
+    struct Window {
+        const char* slug;
+        const char* label;
+        const char* key;
+        std::int64_t seconds;
+        int before, used;  // in 128ths: a rate of 1.5625 %/h for each over half an hour
+        const char* provider;
+        const char* shortPart;  // after the provider's name where room is tight
+        const char* fullPart;   // where the whole name fits
+        const char* rate;
+        QString shortName() const { return QString::fromUtf8(provider) + ' ' + QString::fromUtf8(shortPart); }
+        QString fullName() const { return QString::fromUtf8(provider) + ' ' + QString::fromUtf8(fullPart); }
+    };
+    auto windowsWith = [](int sparkBefore, int spark, int sonnetBefore, int sonnet, const char* sparkRate,
+                          const char* sonnetRate) {
+        return std::vector<Window>{
+            {"claude-subscription", "Current session (5h)", "five_hour", 18000, 38, 38, "Claude", "5h", "5h", ""},
+            {"claude-subscription", "Weekly \u00b7 All models", "seven_day", 604800, 12, 15, "Claude", "wk", "weekly",
+             "4.7%/h"},
+            {"claude-subscription", "Weekly \u00b7 Sonnet only", "seven_day_sonnet", 604800, sonnetBefore, sonnet,
+             "Claude", "Sonnet wk", "Sonnet weekly", sonnetRate},
+            {"chatgpt-subscription", "Current session (5h)", "primary", 18000, 48, 56, "OpenAI", "5h", "5h", "13%/h"},
+            {"chatgpt-subscription", "Codex Spark (5h)", "codex_other", 18000, sparkBefore, spark, "OpenAI", "Spark 5h",
+             "Codex Spark 5h", sparkRate},
+            {"chatgpt-subscription", "Weekly \u00b7 All models", "secondary", 604800, 26, 26, "OpenAI", "wk", "weekly",
+             ""},
+        };
+    };
+    const struct {
+        const char* name;
+        std::vector<Window> windows;
+    } states[] = {{"the windows of all models fuller", windowsWith(3, 4, 3, 5, "1.6%/h", "3.1%/h")},
+                  {"the scoped windows fuller", windowsWith(91, 96, 77, 84, "7.8%/h", "11%/h")}};
+    menuBar->setContentStyle(MenuBarContentStyle::compact);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        const auto& ws = state.windows;
+        Provider claude = providers[0];
+        claude.windowStates.clear();
+        Provider openai({.kind = ProviderKind::subscription, .displayName = "OpenAI", .slug = "chatgpt-subscription"});
+        std::map<std::string, std::vector<SpendSnapshot::SnapshotWindow>> earlier;
+        for (const auto& w : ws) {
+            UsageState s;
+            s.directPercent = w.used / 128.0;
+            s.resetAt = now + std::chrono::hours(w.seconds == 18000 ? 3 : 60);
+            s.lastReadAt = readAt;
+            s.windowKey = w.key;
+            s.limitWindowSeconds = w.seconds;
+            (w.slug == std::string("claude-subscription") ? claude : openai).windowStates[w.label] = s;
+            earlier[w.slug].push_back(SpendSnapshot::SnapshotWindow({.label = w.label, .percent = w.before / 128.0,
+                                                                     .windowKey = w.key,
+                                                                     .limitWindowSeconds = w.seconds}));
+        }
+        hourlyUsage.removePersistedSamples();
+        hourlyUsage.record(
+            SpendSnapshot({.writtenAt = readAt - std::chrono::minutes(30),
+                           .providers = {SpendSnapshot::SnapshotProvider({.slug = "claude-subscription",
+                                                                          .displayName = "Claude",
+                                                                          .kind = "subscription",
+                                                                          .windows = earlier["claude-subscription"]}),
+                                         SpendSnapshot::SnapshotProvider({.slug = "chatgpt-subscription",
+                                                                          .displayName = "OpenAI",
+                                                                          .kind = "subscription",
+                                                                          .windows = earlier["chatgpt-subscription"]})}}),
+            readAt - std::chrono::minutes(30));
+        store->setProviders({claude, openai});
+        auto deps = dependencies();
+        deps.clock = [now] { return now; };
+        ASSERT_TRUE(SpendSnapshot::write(UsageRefresher(std::move(deps)).makeSpendSnapshot(*store, {})));
+        const auto catalog = MenuBarLabel::labelWindowCatalog(store->providers(), now);
+        windows_->reconcileWindows(catalog);
+        auto select = [&](std::vector<std::size_t> shown) {
+            std::vector<std::string> ids;
+            for (auto i : shown)
+                for (const auto& entry : catalog)
+                    if (entry.label == ws[i].label && entry.providerSlug == ws[i].slug) ids.push_back(entry.id);
+            ASSERT_EQ(ids.size(), shown.size());
+            windows_->selectWindows(ids, catalog);
+            settle();
+        };
+        auto percentOf = [](const Window& w) { return QString::number(std::lround(w.used / 128.0 * 100)) + "%"; };
+        auto leftOf = [](const Window& w) { return QString::number(100 - std::lround(w.used / 128.0 * 100)) + "%"; };
+        struct Expected {
+            QString name, figure;
+        };
+        auto expectApart = [&](const char* surface, const QStringList& lines, const std::vector<Expected>& expected) {
+            for (const auto& e : expected)
+                EXPECT_TRUE(namedWithFigure(lines, e.name, e.figure))
+                    << surface << ": no \"" << e.name.toStdString() << "\" with \"" << e.figure.toStdString()
+                    << "\" in: " << lines.join(" | ").toStdString();
+        };
+        auto shortWith = [&](std::size_t i, const QString& figure) { return Expected{ws[i].shortName(), figure}; };
+
+        // The tray label and its tooltip, for two selections.
+        const std::vector<std::size_t> traySelections[] = {{1, 2, 4}, {3, 4, 0}};
+        for (const auto& shown : traySelections) {
+            select(shown);
+            StatusLabelController tray({*store, *menuBar, *windows_}, [now] { return now; });
+            StatusItemView icon(tray, [now] { return now; });
+            QStringList cells;
+            for (const auto& cell : tray.model().cells) cells << QString::fromStdString(cell.text);
+            const QStringList tooltip = icon.toolTip().section('\n', 0, 0).split(QStringLiteral("  "));
+            std::vector<Expected> expected;
+            for (auto i : shown) expected.push_back(shortWith(i, percentOf(ws[i])));
+            expectApart("tray label", cells, expected);
+            expectApart("tray tooltip", tooltip, expected);
+        }
+
+        // The popup under each provider's chip, each of its two look-alikes first.
+        const std::tuple<const char*, std::size_t, std::size_t> firsts[] = {
+            {"chatgpt-subscription", 4, 3}, {"chatgpt-subscription", 3, 4},
+            {"claude-subscription", 2, 1},  {"claude-subscription", 1, 2}};
+        for (const auto& [chip, first, second] : firsts) {
+            select({first, second});
+            auto popup = popover();
+            popup->setProviderSelection(MenuBarProviderSelection::provider(chip));
+            popup->rebuildNow();
+            settle();
+            expectApart("popup burn-rate line", rowLines(popup.get(), "pinnedBurnRateLine"),
+                        {shortWith(first, ws[first].rate)});
+        }
+        select({1, 2, 3, 4});
+        {
+            auto popup = popover();
+            std::vector<Expected> rows;
+            for (std::size_t i : {1, 2, 3, 4}) rows.push_back({ws[i].fullName(), leftOf(ws[i])});
+            QStringList lines;
+            for (auto* row : popup->findChildren<QWidget*>(QStringLiteral("popoverCapacityCard")))
+                for (auto* line : row->findChildren<today_kit::TodayRow*>()) lines << testing::paintedTexts(line).join(' ');
+            expectApart("popup capacity card", lines, rows);
+        }
+        menuBar->setContentStyle(MenuBarContentStyle::gauge);
+        select({0, 1, 2, 3, 4, 5});
+        for (const char* chip : {"chatgpt-subscription", "claude-subscription"}) {
+            auto popup = popover();
+            popup->setProviderSelection(MenuBarProviderSelection::provider(chip));
+            popup->rebuildNow();
+            settle();
+            std::vector<Expected> rows;
+            for (std::size_t i = 0; i < ws.size(); ++i)
+                if (ws[i].slug == std::string(chip)) rows.push_back(shortWith(i, percentOf(ws[i])));
+            expectApart("popup gauge", rowLines(popup.get(), "popoverRiskRow"), rows);
+        }
+        menuBar->setContentStyle(MenuBarContentStyle::compact);
+
+        // The one window most at risk: the Overview's gauge and the widget's.
+        std::size_t fullest = 0;
+        for (std::size_t i = 1; i < ws.size(); ++i)
+            if (ws[i].used > ws[fullest].used) fullest = i;
+        {
+            auto screen = overview();
+            const auto texts = rowLines(screen.get(), "overview-hero-gauge");
+            expectApart("Overview gauge", texts, {shortWith(fullest, percentOf(ws[fullest]))});
+        }
+        const QString line = QString::fromUtf8(ws[fullest].provider) + " \u00b7 " + QString::fromUtf8(ws[fullest].shortPart);
+        const auto small = widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemSmall, now);
+        EXPECT_TRUE(small.contains(line) && small.contains(percentOf(ws[fullest])))
+            << "widget gauge lacks \"" << line.toStdString() << "\": " << small.join(" | ").toStdString();
+        std::vector<Expected> rows;
+        for (std::size_t i : {1, 2, 3, 4}) rows.push_back({ws[i].fullName(), percentOf(ws[i])});
+        expectApart("widget rows",
+                    textPairs(widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemLarge, now)),
+                    rows);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QSocketNotifier>
@@ -125,13 +126,14 @@ void reportWidget(const std::string& family) {
 // "notices": reports the stored-file notices. "show <section>": selects that
 // section of the window (its raw name, "providers"). "texts <name>": above.
 // "click <name>": clicks the window's shown button of that name ("refreshButton"),
-// or the first shown button inside a control of that name (a settings switch).
+// or the first shown button inside a control of that name (a settings switch),
+// or presses Return on a control of that name with no button (a settings row).
 // "pick <list> <identifier>": selects the row of that list whose item carries
 // the identifier ("pick settings-sidebar settings-section-alerts").
 // "trigger <name>": triggers the window's menu action of that name
 // ("showMenuBarPopover"). "popup": above. "widget <family>": above.
 // "connect <name>": clicks the connect button of the Providers row of that
-// name ("Claude Subscription").
+// name ("Claude Subscription"). "open <name>": opens that row's details.
 void listenForCommands(corvane::MainWindow& owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
     auto* pending = new std::string;
@@ -172,9 +174,16 @@ void listenForCommands(corvane::MainWindow& owner) {
                                 button = inner;
                                 break;
                             }
-                    if (!button) continue;
-                    button->click();
-                    break;
+                    if (button) {
+                        button->click();
+                        break;
+                    }
+                    // A row that is a control of its own (a settings row): Return, as from the keyboard.
+                    if (control->focusPolicy() & Qt::TabFocus) {
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                        QCoreApplication::sendEvent(control, &press);
+                        break;
+                    }
                 }
             } else if (line.rfind("pick ", 0) == 0) {
                 const std::string rest = line.substr(5);
@@ -193,6 +202,16 @@ void listenForCommands(corvane::MainWindow& owner) {
                     auto* label = row->findChild<QLabel*>(QStringLiteral("providerName"));
                     auto* button = row->findChild<QAbstractButton*>(QStringLiteral("connectButton"));
                     if (label && button && label->text() == name) button->click();
+                }
+            } else if (line.rfind("open ", 0) == 0) {
+                // Return on the Providers row of that name, as a person opens its details.
+                const QString name = QString::fromStdString(line.substr(5));
+                for (QWidget* row : owner.findChildren<QWidget*>(QStringLiteral("providerRow"))) {
+                    auto* label = row->findChild<QLabel*>(QStringLiteral("providerName"));
+                    if (!label || label->text() != name || !row->isVisible()) continue;
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QCoreApplication::sendEvent(row, &press);
+                    break;
                 }
             } else if (line == "popup") {
                 reportPopup();

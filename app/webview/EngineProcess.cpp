@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <cerrno>
 #include <csignal>
@@ -261,6 +262,10 @@ private:
                            {QStringLiteral("scriptOrigin"), options_.scriptOrigin},
                            {QStringLiteral("loadingText"), BrowserWindowPanel::loadingText()},
                            {QStringLiteral("sheet"), QJsonArray{over.x(), over.y(), over.width(), over.height()}}};
+        if (const QWindow* handle = sheet->windowHandle(); handle && !handle->frameMargins().isNull()) {
+            const QMargins m = handle->frameMargins();
+            fields.insert(QStringLiteral("frame"), QJsonArray{m.left(), m.top(), m.right(), m.bottom()});
+        }
         // Only X11 lets one process's window name another's as its parent.
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             fields.insert(QStringLiteral("sheetWindow"), QString::number(quint64(sheet->winId())));

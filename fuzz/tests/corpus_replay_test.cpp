@@ -54,6 +54,35 @@ TEST_P(CorpusReplay, EveryInputPasses) {
 INSTANTIATE_TEST_SUITE_P(Harnesses, CorpusReplay, ::testing::ValuesIn(harness_names()),
                          [](const auto& info) { return info.param; });
 
+// The daemon's seeds reach a session issued by each pairing, in both
+// protocols, and use it at once for the snapshot and the event stream; and a
+// bad body that quotes a stored session's key or token back to its sender.
+TEST(DaemonSeeds, ReachAnIssuedSessionsSnapshotAndEventStream) {
+    // Fixed by the harness's secret and clock: the session phone-new is issued.
+    const std::string issued =
+        "cGhvbmUtbmV3OjE4MDAwMDAwMDA6MmVkYjQ3YTEyNzE2YTUxZTI0OTMxM2E5MTU3ODMyNmIwY2YxMTUyNDg1MzdjNzFlNjFjNjUyMGYy"
+        "YjI4OWU3ZA==";
+    const fs::path dir = kCorpus / "daemon_requests";
+    int issuing = 0;
+    int quoting = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename();
+        const auto bytes = read_bytes(entry.path());
+        const std::string answer = corvane_fuzz::daemon_answer(corvane_fuzz::Bytes(bytes.data(), bytes.size()));
+        if (name.find("-issued-use") != std::string::npos) {
+            ++issuing;
+            EXPECT_NE(answer.find(issued), std::string::npos) << name << ": no session issued";
+            EXPECT_NE(answer.find("\"snapshotContentAt\""), std::string::npos) << name << ": no snapshot";
+            EXPECT_NE(answer.find("event: snapshot\ndata: "), std::string::npos) << name << ": no event";
+        } else if (name.find("bad-json-carries") != std::string::npos) {
+            ++quoting;
+            EXPECT_NE(answer.find("Failed to parse the request body as JSON"), std::string::npos) << name;
+        }
+    }
+    EXPECT_GE(issuing, 4);
+    EXPECT_EQ(quoting, 2);
+}
+
 TEST(CorpusLayout, EveryFolderBelongsToAHarness) {
     std::set<std::string> folders;
     for (const auto& entry : fs::directory_iterator(kCorpus))

@@ -1,5 +1,6 @@
 #include "shared/analytics/WindowBurnRate.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
@@ -43,11 +44,13 @@ std::optional<double> averageRate(double current, std::optional<Date> resetAt, s
 }
 
 // "45m", "3h", "3h 20m"; minutes rounded, at least 1.
+QString tr(const char* text) { return QCoreApplication::translate("WindowBurnRate", text); }
+
 std::string durationText(double seconds) {
     const long long minutes = std::max(0LL, std::llround(seconds / 60));
-    if (minutes < 60) return std::to_string(std::max(minutes, 1LL)) + "m";
+    if (minutes < 60) return tr("%1m").arg(std::max(minutes, 1LL)).toStdString();
     const long long hours = minutes / 60, rest = minutes % 60;
-    return rest == 0 ? std::to_string(hours) + "h" : std::to_string(hours) + "h " + std::to_string(rest) + "m";
+    return (rest == 0 ? tr("%1h").arg(hours) : tr("%1h %2m").arg(hours).arg(rest)).toStdString();
 }
 
 std::string rateText(double rate) {
@@ -135,9 +138,9 @@ Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetA
 }
 
 std::string Result::displayText(Date now) const {
-    if (!burnRatePercentPerHour) return "Burn rate unavailable";
-    if (!(*burnRatePercentPerHour > idleRateThresholdPercentPerHour)) return "idle - no meaningful burn";
-    if (runway && *runway == 0) return "limit reached";
+    if (!burnRatePercentPerHour) return tr("Burn rate unavailable").toStdString();
+    if (!(*burnRatePercentPerHour > idleRateThresholdPercentPerHour)) return tr("idle - no meaningful burn").toStdString();
+    if (runway && *runway == 0) return tr("limit reached").toStdString();
     std::string text = rateText(*burnRatePercentPerHour) + "%/h";
     const std::string separator = " \u00b7 ";
     if (runway) {
@@ -146,20 +149,25 @@ std::string Result::displayText(Date now) const {
         // What is left counts down from the reading to the moment it runs out,
         // so a line left open says less and less until the next reading.
         const double left = projectedExhaustionAt ? std::max(0.0, secondsBetween(now, *projectedExhaustionAt)) : *runway;
-        const std::string leftText = left <= 0 ? std::string("0m") : durationText(left);
-        text += separator + (resetFirst ? std::string("lasts until the reset") : "~" + leftText + " left");
+        const std::string leftText = left <= 0 ? tr("%1m").arg(0).toStdString() : durationText(left);
+        text += separator + (resetFirst ? tr("lasts until the reset")
+                                        : tr("~%1 left").arg(QString::fromStdString(leftText))).toStdString();
     }
     if (!verdict) return text;
     switch (*verdict) {
-        case Verdict::comfortable: return text + separator + "comfortable";
-        case Verdict::tight: return text + separator + "tight - near reset";
-        case Verdict::idle: return text + separator + "idle";
+        case Verdict::comfortable: return text + separator + tr("comfortable").toStdString();
+        case Verdict::tight: return text + separator + tr("tight - near reset").toStdString();
+        case Verdict::idle: return text + separator + tr("idle").toStdString();
         case Verdict::willExhaustEarly: {
             if (!projectedExhaustionAt) return text;
-            text += separator + "out " +
-                    resetMomentText(*projectedExhaustionAt, now, QLocale(), QTimeZone::systemTimeZone()).toStdString();
-            if (resetAt) text += " (" + durationText(std::max(0.0, secondsBetween(*projectedExhaustionAt, *resetAt))) + " early)";
-            return text;
+            const QString out = resetMomentText(*projectedExhaustionAt, now, QLocale(), QTimeZone::systemTimeZone());
+            if (resetAt)
+                return text + separator +
+                       tr("out %1 (%2 early)")
+                           .arg(out, QString::fromStdString(
+                                         durationText(std::max(0.0, secondsBetween(*projectedExhaustionAt, *resetAt)))))
+                           .toStdString();
+            return text + separator + tr("out %1").arg(out).toStdString();
         }
     }
     return text;

@@ -1,5 +1,6 @@
 #include "shared/analytics/WindowPace.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -37,16 +38,19 @@ WindowPace::RiskTone WindowPace::Result::riskTone() const {
     return deltaPercent >= 0.4 ? RiskTone::critical : RiskTone::warning;
 }
 
+QString WindowPace::paceLead() { return QCoreApplication::translate("WindowPace", "Pace: "); }
+
 std::optional<std::string> WindowPace::Result::displayText() const {
     const long long percent = shownPercent(deltaPercent);
+    const QString lead = paceLead();
     switch (kind) {
     case Kind::ahead:
-        return "Pace: +" + std::to_string(percent) + "% ahead";
+        return (lead + QCoreApplication::translate("WindowPace", "+%1% ahead").arg(percent)).toStdString();
     case Kind::behind:
         // "behind" already says which way: the amount is said without its sign.
-        return "Pace: " + std::to_string(std::labs(percent)) + "% behind";
+        return (lead + QCoreApplication::translate("WindowPace", "%1% behind").arg(std::labs(percent))).toStdString();
     case Kind::onPace:
-        return "Pace: on track";
+        return (lead + QCoreApplication::translate("WindowPace", "on track")).toStdString();
     case Kind::unavailable:
         break;
     }

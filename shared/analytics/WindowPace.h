@@ -6,6 +6,8 @@
 // Usage values are fractions of the limit (0.6 = 60 % used); lengths and
 // times are seconds.
 
+#include <QString>
+
 #include <optional>
 #include <string>
 
@@ -52,6 +54,8 @@ struct WindowPace {
     // "5h" → 18000, "weekly" → 604800, "daily" → 86400...; none when the
     // label names no known length.
     static std::optional<double> windowLength(const std::string& label);
+    // "Pace: " in the interface language, which a badge leaves out.
+    static QString paceLead();
 };
 
 }  // namespace corvane

@@ -80,7 +80,9 @@ QString PasteCredentialModel::saveLabel() const {
 }
 
 QString PasteCredentialModel::characterCount() const {
-    return service_.text("%1 chars").arg(perceivedLength(credential_));
+    const int n = perceivedLength(credential_);
+    if (n == 1) return service_.text("1 char");
+    return QCoreApplication::translate(service_.textContext, "%n chars", nullptr, n);
 }
 
 void PasteCredentialModel::setCredential(const QString& value) {

@@ -46,7 +46,7 @@ QString statusText(const Provider& provider) {
 
 QString lastUpdatedText(const Provider& provider) {
     auto latest = latestReadingDate(provider);
-    if (!latest) return tr("Updated --");
+    if (!latest) return tr("Updated —");
     return tr("Updated %1").arg(QLocale().toString(qt(*latest, QTimeZone::systemTimeZone()).time(), QLocale::ShortFormat));
 }
 
@@ -233,9 +233,9 @@ KitColor peakBarColor(double peak) {
 
 QString historyDescription(CorvaneStatsGranularity g) {
     switch (g) {
-    case CorvaneStatsGranularity::hourly: return QStringLiteral("intraday usage by window");
-    case CorvaneStatsGranularity::daily: return QStringLiteral("daily peak usage");
-    case CorvaneStatsGranularity::monthly: return QStringLiteral("monthly peak usage");
+    case CorvaneStatsGranularity::hourly: return tr("intraday usage by window");
+    case CorvaneStatsGranularity::daily: return tr("daily peak usage");
+    case CorvaneStatsGranularity::monthly: return tr("monthly peak usage");
     }
     return {};
 }

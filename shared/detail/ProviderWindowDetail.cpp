@@ -149,27 +149,35 @@ namespace {
 long long shownUsedPercent(double percentUsed) { return shownPercent(percentUsed); }
 }  // namespace
 
+namespace {
+QString trDetail(const char* text) { return QCoreApplication::translate("ProviderWindowDetail", text); }
+}  // namespace
+
 std::string remainingPercentText(double percentUsed) {
     // What the used figure leaves, so the two always add up to 100.
     const long long used = std::isnan(percentUsed) ? 0 : std::clamp(shownUsedPercent(percentUsed), 0LL, 100LL);
-    return std::to_string(100 - used) + "% left";
+    return trDetail("%1% left").arg(100 - used).toStdString();
 }
 
-std::string recentIncreaseText(double rise) { return "+" + std::to_string(roundHalfAway(rise * 100)) + "pp recently"; }
+std::string recentIncreaseText(double rise) {
+    return trDetail("+%1pp recently").arg(roundHalfAway(rise * 100)).toStdString();
+}
 
-std::string usedPercentText(double percentUsed) { return std::to_string(shownUsedPercent(percentUsed)) + "% used"; }
+std::string usedPercentText(double percentUsed) {
+    return trDetail("%1% used").arg(shownUsedPercent(percentUsed)).toStdString();
+}
 
 std::string relativeResetText(std::optional<Date> resetAt, Date now) {
-    if (!resetAt) return "reset unavailable";
+    if (!resetAt) return trDetail("reset unavailable").toStdString();
     double s = secondsBetween(now, *resetAt);
-    if (s <= 0) return "reset due";
-    if (s < 60) return "resets in <1m";
+    if (s <= 0) return trDetail("reset due").toStdString();
+    if (s < 60) return trDetail("resets in <1m").toStdString();
     long long m = static_cast<long long>(s / 60);
-    if (m < 60) return "resets in " + std::to_string(m) + "m";
-    if (m < 1440) return "resets in " + std::to_string(m / 60) + "h " + std::to_string(m % 60) + "m";
+    if (m < 60) return trDetail("resets in %1m").arg(m).toStdString();
+    if (m < 1440) return trDetail("resets in %1h %2m").arg(m / 60).arg(m % 60).toStdString();
     long long d = m / 1440, h = (m % 1440) / 60;
-    if (h == 0) return "resets in " + std::to_string(d) + "d";
-    return "resets in " + std::to_string(d) + "d " + std::to_string(h) + "h";
+    if (h == 0) return trDetail("resets in %1d").arg(d).toStdString();
+    return trDetail("resets in %1d %2h").arg(d).arg(h).toStdString();
 }
 
 std::string resetClockText(std::optional<Date> resetAt, Date now, const QLocale& locale, const QTimeZone& timeZone) {

@@ -268,7 +268,8 @@ CorvaneMoneyLabelModel CorvaneMoneyLabelModel::make(const CorvaneMoneyEntry& ent
     m.accessibilityLabel = m.title;
     //: Spoken money value: the kind of amount, then the amount
     m.accessibilityValue = QCoreApplication::translate("CorvaneMoney", "%1, %2")
-                               .arg(QString::fromStdString(entry.style().accessibilityKind), m.amountText);
+                               .arg(QCoreApplication::translate("CorvaneMoney", entry.style().accessibilityKind.c_str()),
+                                    m.amountText);
     return m;
 }
 

@@ -156,7 +156,7 @@ QString resetCountdownText(std::optional<Date> resetAt, Date now, ResetCountdown
                            const QTimeZone& timeZone) {
     if (!resetAt) return kArrow + QStringLiteral("—");
     const double remaining = secondsBetween(now, *resetAt);
-    if (!(remaining > 0)) return kArrow + QStringLiteral("now");
+    if (!(remaining > 0)) return kArrow + QCoreApplication::translate("CorvaneWidgetTexts", "now");
     const long long minutes = std::max(1LL, static_cast<long long>(remaining / 60));
     QString text;
     if (minutes < 60)

@@ -14,6 +14,7 @@
 #include "shared/model/CreditsText.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/ProviderMetricDescriptor.h"
+#include "shared/naming/ShortWindowLabels.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/store/ProviderStore.h"
 
@@ -37,32 +38,6 @@ const UsageState* stateOf(const Provider& provider, const std::string& label) {
 std::optional<double> windowLengthOf(const UsageState* state, const std::string& label) {
     if (state && state->limitWindowSeconds) return double(*state->limitWindowSeconds);
     return WindowPace::windowLength(label);
-}
-
-// Short labels of windows shown side by side: where two of one provider
-// shorten alike (a weekly and a Sonnet weekly window both to "wk"), both
-// keep their scope ("weekly", "Sonnet weekly").
-struct ShortLabel {
-    std::string provider;
-    std::string rawLabel;
-    std::optional<double> length;
-    std::string* text;
-};
-void setShortLabelsApart(const std::vector<ShortLabel>& labels) {
-    for (const auto& l : labels) *l.text = shortWindowLabel(l.rawLabel);
-    std::vector<bool> alike(labels.size(), false);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        for (std::size_t j = i + 1; j < labels.size(); ++j)
-            if (labels[i].provider == labels[j].provider && *labels[i].text == *labels[j].text &&
-                labels[i].rawLabel != labels[j].rawLabel)
-                alike[i] = alike[j] = true;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (!alike[i]) continue;
-        const auto& l = labels[i];
-        WindowLabelTaxonomy::OptionalSeconds seconds;
-        if (l.length && std::isfinite(*l.length) && *l.length > 0) seconds = std::llround(*l.length);
-        *l.text = WindowLabelTaxonomy::windowLabel(l.rawLabel, std::nullopt, seconds);
-    }
 }
 
 double clamped(std::optional<double> value) {
@@ -193,7 +168,7 @@ std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const
     const UsageState* state = stateOf(*provider, first.window);
     if (!state || !state->directPercent) return std::nullopt;
     const auto result = WindowBurnRate::ofReading(history, provider->slug, first.window, *state, state->directPercent);
-    return PopoverBurnRateLine{shortName(*provider) + " " + shortWindowLabel(first.window),
+    return PopoverBurnRateLine{shortName(*provider) + " " + ShortWindowLabels::of(*provider, first.window),
                                result.displayText(input.store.now),
                                pace_progress_bar::tintFor(result)};
 }
@@ -415,7 +390,7 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
         const std::optional<double> known = state ? state->directPercent : std::nullopt;
         PopoverBentoWindow w;
         w.label = cap.label;
-        w.shortLabel = shortWindowLabel(cap.label);
+        w.shortLabel = ShortWindowLabels::of(provider, cap.label);
         const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
         const bool awaiting = WidgetWindowUsagePresentation::awaitsRefresh(resetAt, now);
         // Past its reset the figure is of the cycle that ended, as in the list.
@@ -428,16 +403,12 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
                                                    ? std::optional<double>(w.percent)
                                                    : std::nullopt,
                                                resetAt, now, length);
-        if (auto text = pace.displayText()) w.paceText = removingAll(*text, "Pace: ");
+        if (auto text = pace.displayText()) w.paceText = removingAll(*text, WindowPace::paceLead().toStdString());
         w.paceTint = paceTint(pace);
         w.elapsed = WindowPace::elapsedFraction(resetAt, now, length);
         w.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();
         out.windows.push_back(std::move(w));
     }
-    std::vector<ShortLabel> labels;
-    for (auto& w : out.windows)
-        labels.push_back({provider.slug, w.label, windowLengthOf(stateOf(provider, w.label), w.label), &w.shortLabel});
-    setShortLabelsApart(labels);
     return out;
 }
 
@@ -502,7 +473,8 @@ std::string spokenWindowName(const CorvaneBento::RiskWindow& w) {
 }
 }  // namespace
 
-PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const MenuBarPreferences& prefs, Date now) {
+PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const std::vector<Provider>& providers,
+                   const MenuBarPreferences& prefs, Date now) {
     PopoverGauge out;
     if (windows.empty()) return out;
     const auto& hero = windows.front();
@@ -513,17 +485,19 @@ PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const M
     const auto pace = WindowPace::evaluate(hero.percent, hero.resetAt, now, hero.windowLength);
     out.paceText = pace.displayText();
     out.paceTint = paceTint(pace);
+    // A row's window among all its provider's windows, also those ranked below the rows.
+    auto shortLabel = [&](const CorvaneBento::RiskWindow& w) {
+        for (const auto& p : providers)
+            if (p.slug == w.providerSlug) return ShortWindowLabels::of(p, w.label);
+        return ShortWindowLabels::of({w.label, {}, {}}, {});
+    };
     for (std::size_t i = 0; i < windows.size() && i < maximumRiskRows; ++i) {
         const auto& w = windows[i];
-        out.rows.push_back({w.providerName, shortWindowLabel(w.label), percentOf(w.percent),
+        out.rows.push_back({w.providerName, shortLabel(w), percentOf(w.percent),
                             MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs),
                             resetCountdownText(w.resetAt, now, ResetCountdownStyle::countdownOnly).toStdString(),
                             spokenWindowName(w)});
     }
-    std::vector<ShortLabel> labels;
-    for (std::size_t i = 0; i < out.rows.size(); ++i)
-        labels.push_back({windows[i].providerSlug, windows[i].label, windows[i].windowLength, &out.rows[i].shortLabel});
-    setShortLabelsApart(labels);
     out.heroShortLabel = out.rows.front().shortLabel;  // the hero is the first row
     return out;
 }

@@ -274,7 +274,10 @@ std::vector<CorvaneBento::RiskWindow> rankedRiskWindows(const std::vector<Corvan
 // Every plan cap with a figure, ranked as above.
 std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& filtered,
                                                   const std::optional<WindowDisplaySelection>& selection, Date now);
-PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const MenuBarPreferences& prefs, Date now);
+// `providers` are those the windows were taken from: a row's short label
+// keeps it apart from its provider's other windows.
+PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const std::vector<Provider>& providers,
+                   const MenuBarPreferences& prefs, Date now);
 
 // ---- quota rail ----
 std::string railSymbolName(const std::string& slug);

@@ -15,6 +15,7 @@
 #include "shared/model/CurrencyFX.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/naming/ShortWindowLabels.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/today/TodayCapacityRows.h"
 #include "shared/today/TodayInputBuilders.h"
@@ -38,6 +39,12 @@ const UsageState* windowState(const Provider* provider, const std::string& windo
     if (!provider) return nullptr;
     auto it = provider->windowStates.find(window);
     return it == provider->windowStates.end() ? nullptr : &it->second;
+}
+
+// The window's short label among its provider's windows; a window of no
+// known provider has no others to be told from.
+std::string shortWindowName(const Provider* provider, const std::string& window) {
+    return provider ? ShortWindowLabels::of(*provider, window) : ShortWindowLabels::of({window, {}, {}}, {});
 }
 
 std::string canonicalKey(const std::string& slug) {
@@ -357,7 +364,7 @@ struct Builder {
         cell.tint = tint(f);
         const std::string name = labelProviderName(slug, window);
         FormatTexts t;
-        t.shortText = name + " " + shortWindowLabel(window) + " " + percentText(f) + suffix;
+        t.shortText = name + " " + shortWindowName(provider, window) + " " + percentText(f) + suffix;
         t.longText = name + " " + window + " " + percentText(f) + suffix;
         t.figure = percentText(f) + (suffix.empty() ? "" : suffix.substr(1));
         t.symbol = symbolName(slug);
@@ -403,7 +410,7 @@ struct Builder {
         cell.tint = tint(f);
         cell.hot = f >= prefs.coloringOrangeUntil();
         FormatTexts t;
-        t.shortText = name + " " + shortWindowLabel(w.window) + " " + pct;
+        t.shortText = name + " " + shortWindowName(provider, w.window) + " " + pct;
         t.longText = name + " " + w.window + " " + pct;
         t.figure = pct;
         t.symbol = symbolName(w.slug);
@@ -424,7 +431,8 @@ struct Builder {
         cell.text.clear();
         cell.textTinted = cell.hot = false;
         cell.shortText.clear();
-        cell.toolTipText = labelProviderName(w.slug, w.window) + " " + shortWindowLabel(w.window) + " " +
+        cell.toolTipText = labelProviderName(w.slug, w.window) + " " +
+                           shortWindowName(firstWithSlug(input.providers, w.slug), w.window) + " " +
                            percentText(cell.fraction);
         return cell;
     }

@@ -1,5 +1,7 @@
 #include "shared/naming/ProviderMetricDescriptor.h"
 
+#include <QCoreApplication>
+
 #include "shared/naming/MicroLabels.h"
 #include "shared/naming/NamingText.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
@@ -34,8 +36,10 @@ std::string ProviderMetricDescriptor::accessibilityLabel() const {
 
 std::string ProviderMetricDescriptor::providerDisclosure() const {
     const std::string label = s(trim(q(rawProviderLabel)));
-    if (label.empty()) return "Provider label unavailable.";
-    return "Provider label: \u201C" + label + "\u201D.";
+    if (label.empty()) return QCoreApplication::translate("ProviderMetricDescriptor", "Provider label unavailable.").toStdString();
+    return QCoreApplication::translate("ProviderMetricDescriptor", "Provider label: \u201C%1\u201D.")
+        .arg(QString::fromStdString(label))
+        .toStdString();
 }
 
 std::size_t ProviderMetricDescriptor::hash() const {

@@ -48,6 +48,10 @@ std::string providerLabel(const std::string& providerName, const std::string& pr
     return found != bySlug.end() ? found->second : "Corvane";
 }
 
+OptionalText windowScope(const std::string& rawLabel, const OptionalText& windowKey) {
+    return scopeName(rawLabel, keyInUse(rawLabel, windowKey));
+}
+
 std::string windowLabel(const std::string& rawLabel, const OptionalText& windowKey,
                         OptionalSeconds limitWindowSeconds) {
     const OptionalText key = keyInUse(rawLabel, windowKey);

@@ -27,6 +27,10 @@ struct WindowFacts {
 std::string providerLabel(const std::string& providerName, const std::string& providerSlug,
                           const OptionalText& windowKey = std::nullopt, const std::string& rawLabel = {});
 
+// The model scope the window label names ("Sonnet", "Codex Spark"); none
+// for a window of all models.
+OptionalText windowScope(const std::string& rawLabel, const OptionalText& windowKey);
+
 // Scope and cadence token ("5h", "Sonnet weekly", "Codex Spark").
 std::string windowLabel(const std::string& rawLabel, const OptionalText& windowKey,
                         OptionalSeconds limitWindowSeconds);

@@ -76,10 +76,14 @@ std::optional<std::string> hotLine(const std::vector<Candidate>& candidates, boo
         const std::string name =
             QString::fromStdString(chosen->label).replace(QStringLiteral(" \u00b7 "), QStringLiteral(" ")).toStdString();
         const long long n = chosen->percent <= 0 ? 0 : roundedPercent(chosen->percent);
+        const QString window = QString::fromStdString(name);
         if (chosen->pace.isAhead())
-            return name + " at " + std::to_string(n) + "% \u2014 pace +" +
-                   std::to_string(shownPercent(chosen->pace.deltaPercent)) + "% ahead";
-        return name + " at " + std::to_string(n) + "% \u2014 approaching the limit";
+            return QCoreApplication::translate("Overview", "%1 at %2% \u2014 pace +%3% ahead")
+                .arg(window)
+                .arg(n)
+                .arg(shownPercent(chosen->pace.deltaPercent))
+                .toStdString();
+        return QCoreApplication::translate("Overview", "%1 at %2% \u2014 approaching the limit").arg(window).arg(n).toStdString();
     }
     return std::nullopt;
 }

@@ -28,7 +28,8 @@ std::vector<NotificationLimitRow> limitRows(const std::vector<Provider>& provide
             const auto providerPart = WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug);
             const auto windowPart =
                 WindowLabelTaxonomy::windowLabel(cap.label, usage.windowKey, usage.limitWindowSeconds);
-            rows.push_back({*id, limitTitle(providerPart, windowPart), limitRowSubtitle});
+            rows.push_back({*id, limitTitle(providerPart, windowPart),
+                            QCoreApplication::translate("AlertsSettings", limitRowSubtitle).toStdString()});
         }
     }
     return rows;

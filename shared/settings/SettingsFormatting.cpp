@@ -71,7 +71,9 @@ std::string relativeAge(Date from, Date now) {
 }
 
 std::string appVersionString(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build) {
-    return shortVersion.value_or("0.2.1") + " \u00b7 build " + build.value_or("2");
+    return QCoreApplication::translate("SettingsFormatting", "%1 \u00b7 build %2")
+        .arg(QString::fromStdString(shortVersion.value_or("0.2.1")), QString::fromStdString(build.value_or("2")))
+        .toStdString();
 }
 
 std::string appVersionString() {

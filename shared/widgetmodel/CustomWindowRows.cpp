@@ -210,9 +210,13 @@ const SpendSnapshot::SnapshotWindow* window(const Provider& provider, const std:
     if (windows.empty()) return nullptr;
     if (!label || label->empty()) return &windows.front();
     const QString wanted = normalizedForMatch(*label);
+    // A window named exactly as asked wins over an earlier one whose name
+    // merely holds it ("Weekly" is not "Codex Spark weekly").
+    for (const auto& w : windows)
+        if (normalizedForMatch(w.label()) == wanted) return &w;
     for (const auto& w : windows) {
         const QString have = normalizedForMatch(w.label());
-        if (have == wanted || have.contains(wanted) || wanted.contains(have)) return &w;
+        if (have.contains(wanted) || wanted.contains(have)) return &w;
     }
     return &windows.front();
 }

@@ -1,6 +1,7 @@
 #include "widget/host/WidgetEditorDialog.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,6 +26,26 @@ QString trEditorDialog(const char* text) { return QCoreApplication::translate("W
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// The option and parameter titles are kept in English in the stored
+// configuration's tables; the editor shows them in the person's language.
+QString trOption(const std::string& title) { return QCoreApplication::translate("WidgetEditorDialog", title.c_str()); }
+
+// A provider's choice is its name, with a note on providers not yet read.
+QString optionTitle(WidgetProviderOption value) {
+    const QString title = q(widget_option::title(value));
+    for (const char* note : {" (legacy, soon)", " (soon)"})
+        if (title.endsWith(QLatin1String(note))) {
+            const QString name = title.chopped(int(std::strlen(note)));
+            return std::strlen(note) > 8 ? trEditorDialog("%1 (legacy, soon)").arg(name)
+                                         : trEditorDialog("%1 (soon)").arg(name);
+        }
+    return title;
+}
+template <class E>
+QString optionTitle(E value) {
+    return trOption(widget_option::title(value));
+}
+
 const WidgetDisplayIntent::Parameter& parameter(const std::string& name) {
     for (const auto& p : WidgetDisplayIntent::parameters())
         if (name == p.name) return p;
@@ -38,7 +59,7 @@ QComboBox* makePicker(const std::vector<E>& cases, std::optional<E> current, boo
     if (optional) box->addItem(trEditorDialog("None"), QString());
     std::vector<E> offered = cases;
     if (current && std::find(offered.begin(), offered.end(), *current) == offered.end()) offered.push_back(*current);
-    for (E value : offered) box->addItem(q(widget_option::title(value)), q(widget_option::rawValue(value)));
+    for (E value : offered) box->addItem(optionTitle(value), q(widget_option::rawValue(value)));
     if (current) box->setCurrentIndex(box->findData(q(widget_option::rawValue(*current))));
     kit::exposeChoiceBox(box);
     return box;
@@ -57,7 +78,7 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
     setWindowTitle(trEditorDialog("Edit Widget"));
     auto* root = new QHBoxLayout(this);
     auto* column = new QVBoxLayout;
-    auto* heading = new QLabel(q(WidgetDisplayIntent::description));
+    auto* heading = new QLabel(trOption(WidgetDisplayIntent::description));
     heading->setWordWrap(true);
     column->addWidget(heading);
     auto* form = new QFormLayout;
@@ -68,10 +89,10 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
 
     auto addRow = [&](const std::string& name, QWidget* field) {
         const auto& p = parameter(name);
-        auto* label = new QLabel(q(p.title));
+        auto* label = new QLabel(trOption(p.title));
         if (p.description) {
-            label->setToolTip(q(p.description));
-            field->setToolTip(q(p.description));
+            label->setToolTip(trOption(p.description));
+            field->setToolTip(trOption(p.description));
         }
         // The label names its field to a screen reader too.
         label->setBuddy(field);
@@ -101,10 +122,10 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
 
     multiProviders_ = new QListWidget;
     multiProviders_->setMaximumHeight(110);
-    multiProviders_->setAccessibleName(q(parameter("multiProviders").title));
+    multiProviders_->setAccessibleName(trOption(parameter("multiProviders").title));
     const auto picked = widget_provider_option::clampedSelection(c.multiProviders);
     for (auto option : widget_provider_option::selectableCases()) {
-        auto* item = new QListWidgetItem(q(widget_option::title(option)), multiProviders_);
+        auto* item = new QListWidgetItem(optionTitle(option), multiProviders_);
         item->setData(Qt::UserRole, q(widget_option::rawValue(option)));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(std::find(picked.begin(), picked.end(), option) != picked.end() ? Qt::Checked

@@ -9,6 +9,7 @@
 #include "platform/base/kept_aside.h"
 #include "platform/qt/widgethost/widget_host_display.h"
 #include "platform/qt/widgethost/window_system_place.h"
+#include "platform/qt/windowfit/window_fit.h"
 #include "shared/mobile/DesktopUpgradeLatch.h"
 #include "shared/shell/AppLog.h"
 #include "widget/host/WidgetEditorDialog.h"
@@ -40,6 +41,11 @@ Date displayDate(const SpendEntry& entry, Date now) {
 
 WidgetHostController::WidgetHostController(Services services) : services_(std::move(services)) {
     if (!services_.clock) services_.clock = dateNow;
+    if (!services_.screenAreas)
+        services_.screenAreas = services_.screenArea ? std::function<QList<QRect>()>([area = services_.screenArea] {
+            return QList<QRect>{area()};
+        })
+                                                     : std::function<QList<QRect>()>(platform::freeScreenAreas);
     if (!services_.screenArea)
         services_.screenArea = [] {
             const QScreen* screen = QGuiApplication::primaryScreen();
@@ -49,6 +55,9 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
     // A panel that comes (or goes) later moves the widgets it would cover.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::availableGeometryChanged, this, &WidgetHostController::keepWidgetsInside);
+    // A monitor unplugged: its widgets come to the screens left.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &WidgetHostController::keepWidgetsInside,
+            Qt::QueuedConnection);
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &WidgetHostController::evaluate);
     repaint_.setInterval(repaintIntervalMilliseconds);
@@ -106,7 +115,7 @@ SpendWidgetView::Preferences WidgetHostController::preferences() const {
     return SpendWidgetView::readPreferences(suite ? &*suite : nullptr, upgrade);
 }
 
-QPoint WidgetHostController::freeSpot(QSize size) const {
+WidgetHostController::Spot WidgetHostController::freeSpot(QSize size) const {
     std::vector<QRect> taken;
     std::vector<const QWidget*> own;
     for (const auto& slot : slots_) {
@@ -114,43 +123,57 @@ QPoint WidgetHostController::freeSpot(QSize size) const {
         own.push_back(slot->window.get());
     }
     const QRect area = services_.screenArea();
-    // Clear of the other windows first (a widget below the main window is
-    // as good as hidden); where the screen has no such room, clear of the
-    // widgets at least.
-    std::vector<QRect> covered = taken;
-    for (const QRect& r : services_.otherWindows(own))
-        if (r.intersects(area)) covered.push_back(r);
-    if (covered.size() > taken.size())
-        if (const auto spot = freeWidgetSpotIfAny(size, area, covered)) return *spot;
-    return freeWidgetSpot(size, area, taken);
+    // Clear of every window first; then of Corvane's own at least (a widget
+    // below the main window is as good as hidden; another program's window
+    // the person moves away as they would from any desktop widget).
+    std::vector<QRect> everyWindow = taken;
+    std::vector<QRect> corvanes = taken;
+    for (const auto& other : services_.otherWindows(own)) {
+        if (!other.frame.intersects(area)) continue;
+        everyWindow.push_back(other.frame);
+        if (other.corvanes) corvanes.push_back(other.frame);
+    }
+    if (everyWindow.size() > taken.size())
+        if (const auto spot = freeWidgetSpotIfAny(size, area, everyWindow)) return {*spot};
+    if (corvanes.size() > taken.size())
+        if (const auto spot = freeWidgetSpotIfAny(size, area, corvanes)) return {*spot};
+    // No room beside them: among the widgets, and in front of what lies
+    // there until the person turns to another window, never half under it.
+    const QPoint at = freeWidgetSpot(size, area, taken);
+    const QRect spot(at, size);
+    const bool covered = std::any_of(everyWindow.begin() + std::ptrdiff_t(taken.size()), everyWindow.end(),
+                                     [&](const QRect& r) { return r.intersects(spot); });
+    return {at, covered};
 }
 
 void WidgetHostController::keepWidgetsInside() {
-    const QRect area = services_.screenArea();
+    const QList<QRect> areas = services_.screenAreas();
     for (const auto& slot : slots_)
         if (slot->window && slot->instance.position)
             slot->window->placeAt(keptInside(*slot->instance.position,
-                                             SpendWidgetView::familySize(slot->instance.family), area));
+                                             SpendWidgetView::familySize(slot->instance.family), areas));
 }
 
 WidgetWindow* WidgetHostController::placeNewWidget(WidgetFamily family) {
-    const QPoint spot = freeSpot(SpendWidgetView::familySize(family));
-    auto created = WidgetInstance::createNew(services_.configFolder, family, spot);
+    const Spot spot = freeSpot(SpendWidgetView::familySize(family));
+    auto created = WidgetInstance::createNew(services_.configFolder, family, spot.at);
     if (!created) {
         AppLog::log(AppLogLevel::error, "cannot write a new widget file in " + services_.configFolder.string(),
                     "widget");
         return nullptr;
     }
     watchConfigFolder();
-    return addWidget(std::move(*created));
+    return addWidget(std::move(*created), spot.inFront);
 }
 
-WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
+WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance, bool inFront) {
     auto slot = std::make_unique<Slot>();
     slot->instance = std::move(instance);
     if (!slot->instance.position) {
         // Its file keeps the spot, so the widget stays there after a restart.
-        slot->instance.position = freeSpot(SpendWidgetView::familySize(slot->instance.family));
+        const Spot spot = freeSpot(SpendWidgetView::familySize(slot->instance.family));
+        slot->instance.position = spot.at;
+        inFront = inFront || spot.inFront;
         slot->instance.save(services_.configFolder);
     }
     const TimelineContext context{slot->instance.family, false};
@@ -161,7 +184,7 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     // file keeps the place as the person left it.
     if (slot->instance.position)
         window->placeAt(keptInside(*slot->instance.position, SpendWidgetView::familySize(slot->instance.family),
-                                   services_.screenArea()));
+                                   services_.screenAreas()));
     if (!platform::platformPlacesWindows()) tellPlacementUnavailableOnce(PlacementLimit::noXWayland);
     connect(window, &WidgetWindow::placementRefused, this,
             [this] { tellPlacementUnavailableOnce(PlacementLimit::windowManager); });
@@ -179,7 +202,8 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
             s->instance.savePosition(services_.configFolder);
         }
     });
-    window->show();
+    if (inFront) window->showInFrontUntilLeft();
+    else window->show();
     slots_.push_back(std::move(slot));
     request(*slots_.back());
     evaluate();

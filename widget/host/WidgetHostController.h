@@ -6,7 +6,9 @@
 // changes (in the editor or in its file) and, as a fallback, when the
 // snapshot file is replaced. Widget files added to or removed from the
 // folder place or remove their widgets; a widget without a stored place gets
-// a free spot on the screen, which its file keeps. Once a
+// a free spot on the screen, which its file keeps: clear of every window
+// where the screen has room, else clear of Corvane's own windows, else in
+// front of them until the person turns to another window. Once a
 // minute it redraws, so ages and countdowns move between entries. The clock
 // is injected; `evaluate()` is what the timer runs.
 #include <chrono>
@@ -23,6 +25,7 @@
 
 #include "platform/qt/user_defaults.h"
 #include "platform/qt/widgethost/url_opener.h"
+#include "platform/qt/widgethost/window_system_place.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "widget/host/TimelineProvider.h"
 #include "widget/host/WidgetInstance.h"
@@ -46,11 +49,15 @@ public:
         int coalesceMilliseconds = 250;
         // Where new widgets are placed. Default: the primary screen's free area.
         std::function<QRect()> screenArea;
-        // Other windows on the screen (the program's main window), which a
-        // new widget keeps clear of where the screen has room; given this
-        // host's own widget windows, left out. Default: as the X server has
-        // them (none off X).
-        std::function<std::vector<QRect>(const std::vector<const QWidget*>& own)> otherWindows;
+        // Where widgets with a stored place are kept inside: every screen's
+        // free area, the primary's first. Default: the screens' own, or the
+        // one area above where only that is given.
+        std::function<QList<QRect>()> screenAreas;
+        // Other windows on the screen (the program's main window among
+        // them), which a new widget keeps clear of where the screen has room;
+        // given this host's own widget windows, left out. Default: as the X
+        // server has them (none off X).
+        std::function<std::vector<platform::CoveringWindow>(const std::vector<const QWidget*>& own)> otherWindows;
         // A widget file that is empty or does not decode is read again until
         // it has stood unchanged this long, and only then judged damaged: a
         // copy or an editor may create it first and write it afterwards.
@@ -60,8 +67,10 @@ public:
     ~WidgetHostController() override;
 
     // Shows the widget at once (placeholder first, then its timeline). One
-    // without a place gets a free spot, saved to its file.
-    WidgetWindow* addWidget(WidgetInstance instance);
+    // without a place gets a free spot, saved to its file. One just asked
+    // for whose spot other windows cover is shown in front of them until
+    // the person turns to another window (`inFront`, or found so here).
+    WidgetWindow* addWidget(WidgetInstance instance, bool inFront = false);
     // A new widget of the family with the default configuration, in a new
     // file ("Add Widget"); null when its file cannot be written.
     WidgetWindow* placeNewWidget(WidgetFamily family);
@@ -117,7 +126,13 @@ private:
     void watchWidgetFiles();
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
-    QPoint freeSpot(QSize size) const;
+    // Where a new widget goes, and whether it must be shown in front of
+    // the windows there to be seen whole.
+    struct Spot {
+        QPoint at;
+        bool inFront = false;
+    };
+    Spot freeSpot(QSize size) const;
     // Where no window can be placed: said once, ever, for each of the two.
     enum class PlacementLimit { noXWayland, windowManager };
     void tellPlacementUnavailableOnce(PlacementLimit limit);

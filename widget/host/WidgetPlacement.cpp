@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/qt/windowfit/window_fit.h"
+
 namespace corvane {
 
 std::optional<QPoint> freeWidgetSpotIfAny(QSize size, const QRect& area, const std::vector<QRect>& taken) {
@@ -39,11 +41,9 @@ QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& t
     return {std::max(area.left(), rightmost - step), topmost + step};
 }
 
-QPoint keptInside(QPoint position, QSize size, const QRect& area) {
-    if (!area.isValid()) return position;
-    const int x = std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width()));
-    const int y = std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height()));
-    return {x, y};
+QPoint keptInside(QPoint position, QSize size, const QList<QRect>& areas) {
+    // Frameless, and never smaller than it is.
+    return platform::fittedOnScreens(QRect(position, size), QMargins(), size, areas).topLeft();
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -20,8 +21,13 @@ QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& t
 std::optional<QPoint> freeWidgetSpotIfAny(QSize size, const QRect& area, const std::vector<QRect>& taken);
 
 // Where a widget with a stored place is shown: there, moved the least so it
-// lies within the screen's free area (a panel that reserves its edge, a
-// smaller screen); one larger than the area keeps the area's top left.
-QPoint keptInside(QPoint position, QSize size, const QRect& area);
+// lies within the free area of the screen holding most of it (a panel that
+// reserves its edge, a smaller screen), or of the first screen where none
+// holds any of it (its monitor gone); one larger than the area keeps the
+// area's top left.
+QPoint keptInside(QPoint position, QSize size, const QList<QRect>& areas);
+inline QPoint keptInside(QPoint position, QSize size, const QRect& area) {
+    return keptInside(position, size, QList<QRect>{area});
+}
 
 }  // namespace corvane

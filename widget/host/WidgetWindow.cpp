@@ -10,6 +10,7 @@
 
 #include "platform/qt/widgethost/widget_host_display.h"
 #include "platform/qt/widgethost/window_system_place.h"
+#include "platform/qt/windowfit/window_fit.h"
 #include "widget/host/WidgetDeclaration.h"
 
 namespace corvane {
@@ -42,6 +43,8 @@ WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, Spend
     // The card draws its own rounded shape; the corners show the desktop.
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Corvane"));
+    // Where the person left it, kept inside the screens by the host.
+    setProperty(platform::placesItselfProperty, true);
     setFixedSize(SpendWidgetView::familySize(family));
     // Takes the keyboard once clicked or reached by the window manager.
     setFocusPolicy(Qt::StrongFocus);
@@ -115,6 +118,39 @@ void WidgetWindow::finishPlaceCheck(bool placed) {
     auto done = std::move(placeDone_);
     placeDone_ = nullptr;
     if (done) done(placed);
+}
+
+void WidgetWindow::showInFrontUntilLeft() {
+    inFront_ = true;
+    wasFocused_ = false;
+    setWindowFlag(Qt::WindowStaysOnBottomHint, false);
+    // The person turns away: the window manager names another active
+    // window, or the keyboard leaves this one.
+    activeWatch_ = new platform::ActiveWindowWatch(this);
+    connect(activeWatch_, &platform::ActiveWindowWatch::activeWindowChanged, this, [this](quint64 active) {
+        if (active != 0 && !platform::ActiveWindowWatch::isWindowOf(active, *this)) backBelow();
+    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (!inFront_) return;
+        if (focus && focus == windowHandle()) wasFocused_ = true;
+        else if (wasFocused_) backBelow();
+    });
+    show();
+    raise();
+    activateWindow();
+}
+
+void WidgetWindow::backBelow() {
+    if (!inFront_) return;
+    inFront_ = false;
+    if (activeWatch_) activeWatch_->deleteLater();
+    disconnect(qGuiApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+    // Changed on the shown window (re-creating it would hide it): the window
+    // manager is told the new state.
+    const Qt::WindowFlags flags = windowFlags() | Qt::WindowStaysOnBottomHint;
+    overrideWindowFlags(flags);
+    if (QWindow* handle = windowHandle()) handle->setFlags(flags);
+    lower();
 }
 
 void WidgetWindow::showEntry(SpendEntry entry, Date displayDate, SpendWidgetView::Preferences preferences) {

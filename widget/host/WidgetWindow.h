@@ -10,12 +10,14 @@
 // the focus: the Menu key or Shift+F10 opens that menu; Tab, Return, Enter
 // and Space are the view's (its stops and their links).
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+#include "platform/qt/widgethost/window_system_place.h"
 #include "widget/views/SpendWidgetView.h"
 
 namespace corvane {
@@ -34,6 +36,11 @@ public:
     // Puts the window there (its frame's top left) and checks, once shown,
     // that the window system did.
     void placeAt(QPoint position);
+    // Shows it in front of the other windows, so a widget just placed where
+    // windows lie is seen whole; once the person turns to another window it
+    // goes back below them, where widgets stay.
+    void showInFrontUntilLeft();
+    bool inFront() const { return inFront_; }
     // How long the window manager gets to carry out a move.
     static constexpr int placeCheckMilliseconds = 1500;
 
@@ -64,6 +71,7 @@ private:
     void checkPlace(QPoint asked, std::function<void(bool)> done);
     void pollPlace();
     void finishPlaceCheck(bool placed);
+    void backBelow();
 
     QString id_;
     SpendWidgetView* view_ = nullptr;
@@ -81,6 +89,9 @@ private:
     int placeChecks_ = 0;
     int placeHeld_ = 0;
     std::function<void(bool)> placeDone_;
+    bool inFront_ = false;
+    bool wasFocused_ = false;
+    QPointer<platform::ActiveWindowWatch> activeWatch_;
 };
 
 }  // namespace corvane

@@ -23,12 +23,16 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include "platform/base/atomic_file.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
+#include "platform/qt/widgethost/window_system_place.h"
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/widgetmodel/SpendEntries.h"
@@ -741,15 +745,85 @@ TEST_F(WidgetHostTest, AddWidgetFromTheMenuPlacesEachFamilyInAFreeSpotItsFileKee
     }
 }
 
+// Where a widget just asked for goes, for the screens a person has and the
+// windows on them: clear of every window where the screen has room, else
+// clear of Corvane's own (another program's window lies over it, as over
+// any desktop widget), else among the widgets and in front of what lies
+// there, never half under the main window.
+TEST_F(WidgetHostTest, AWidgetJustAskedForIsSeenWhole) {
+    using platform::CoveringWindow;
+    struct Case {
+        const char* name;
+        QRect screen;
+        std::vector<CoveringWindow> windows;
+        WidgetFamily family;
+        QPoint at;
+        bool inFront;
+    };
+    // The main window as it opens: centred on 1600×1000, the screen's height on 1366×768.
+    const CoveringWindow wide{QRect(209, 77, 1182, 845), true}, laptop{QRect(92, 0, 1182, 768), true};
+    const Case cases[] = {
+        {"an empty screen: the top right", QRect(0, 0, 1600, 1000), {}, WidgetFamily::systemMedium, {1211, 24}, false},
+        {"1600×1000, medium: no room beside the main window", QRect(0, 0, 1600, 1000), {wide},
+         WidgetFamily::systemMedium, {1211, 24}, true},
+        {"1600×1000, large", QRect(0, 0, 1600, 1000), {wide}, WidgetFamily::systemLarge, {1211, 24}, true},
+        {"1600×1000, small: beside it, closer than the usual gap", QRect(0, 0, 1600, 1000), {wide},
+         WidgetFamily::systemSmall, {1405, 24}, false},
+        {"1366×768, medium", QRect(0, 0, 1366, 768), {laptop}, WidgetFamily::systemMedium, {977, 24}, true},
+        {"room right of a narrower main window", QRect(0, 0, 1600, 1000), {{QRect(0, 0, 1100, 1000), true}},
+         WidgetFamily::systemMedium, {1211, 24}, false},
+        {"beside the main window, under another program's", QRect(0, 0, 1600, 1000),
+         {{QRect(0, 0, 800, 1000), true}, {QRect(800, 0, 800, 1000), false}}, WidgetFamily::systemMedium, {1211, 24},
+         false},
+        {"below a panel, under another program's window only", QRect(0, 32, 1366, 736),
+         {{QRect(0, 32, 1366, 736), false}}, WidgetFamily::systemLarge, {977, 56}, true},
+    };
+    const auto folder = host->configFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.reset();
+        std::filesystem::remove_all(folder);
+        host = std::make_unique<WidgetHostController>(WidgetHostController::Services{
+            .provider = *counting,
+            .opener = opener,
+            .clock = [this] { return now; },
+            .configFolder = folder,
+            .screenArea = [&c] { return c.screen; },
+            .otherWindows = [&c](const std::vector<const QWidget*>&) { return c.windows; }});
+        auto* widget = host->placeNewWidget(c.family);
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        const auto* placed = host->instance(widget->instanceID().toStdString());
+        ASSERT_TRUE(placed && placed->position);
+        EXPECT_EQ(*placed->position, c.at);
+        EXPECT_EQ(widget->inFront(), c.inFront);
+        EXPECT_EQ(bool(widget->windowHandle()->flags() & Qt::WindowStaysOnBottomHint), !c.inFront);
+        EXPECT_TRUE(c.screen.contains(QRect(c.at, SpendWidgetView::familySize(c.family))));
+    }
+}
+
 // The program's window is up when the host places the widget the program
 // ensured (a file without a place): the spot keeps clear of it, as the X
-// server has it, rather than lying under it.
-TEST_F(WidgetHostTest, AnEnsuredWidgetKeepsClearOfTheMainWindow) {
+// server has it, rather than lying under it. Where the screen has no room
+// beside it, the widget is in front of it, above it in the X server's
+// stacking, until the person turns to the main window; then it goes back
+// below.
+TEST_F(WidgetHostTest, AnEnsuredWidgetKeepsClearOfTheMainWindowOrStaysInFrontOfIt) {
     QWidget mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("Corvane"));
     mainWindow.setGeometry(380, 0, 900, 600);
+    // Known to the X server by the program's class.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection());
+    static const char wmClass[] = "corvane\0Corvane";
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(mainWindow.winId()),
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    const auto seen = platform::coveringWindows({});
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const platform::CoveringWindow& w) {
+        return w.corvanes && w.frame == mainWindow.frameGeometry();
+    }));
     ASSERT_TRUE(WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemMedium));
     host->reloadConfigurations();
     ASSERT_EQ(host->widgetCount(), 1u);
@@ -758,12 +832,39 @@ TEST_F(WidgetHostTest, AnEnsuredWidgetKeepsClearOfTheMainWindow) {
     const QRect widget(*medium->position, SpendWidgetView::familySize(WidgetFamily::systemMedium));
     EXPECT_FALSE(widget.intersects(mainWindow.frameGeometry())) << widget.x() << "," << widget.y();
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(widget));
-    // Where the screen has no room beside it, the widget still goes to a free spot among the widgets.
+    EXPECT_FALSE(host->windows().front()->inFront());
+
     mainWindow.setGeometry(0, 0, 1280, 880);
     QTest::qWait(50);
     auto* second = host->placeNewWidget(WidgetFamily::systemMedium);
     ASSERT_TRUE(second);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
     EXPECT_FALSE(second->geometry().intersects(QRect(widget.topLeft(), widget.size())));
+    ASSERT_TRUE(second->inFront());
+    // Bottom to top, as the X server stacks them.
+    const auto stacking = [&] {
+        auto* c = x11->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+    };
+    const auto above = [&](const QWidget& upper, const QWidget& lower) {
+        const auto order = stacking();
+        const auto u = std::find(order.begin(), order.end(), xcb_window_t(upper.winId()));
+        const auto l = std::find(order.begin(), order.end(), xcb_window_t(lower.winId()));
+        return u != order.end() && l != order.end() && u > l;
+    };
+    ASSERT_TRUE(waitFor([&] { return above(*second, mainWindow); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
+
+    // The person turns to the main window.
+    mainWindow.activateWindow();
+    mainWindow.raise();
+    ASSERT_TRUE(waitFor([&] { return !second->inFront(); }, 5000));
+    EXPECT_TRUE(second->windowHandle()->flags() & Qt::WindowStaysOnBottomHint);
+    EXPECT_TRUE(waitFor([&] { return above(mainWindow, *second); }, 5000));
 }
 
 // A widget file that names no place (written by another process) gets a

@@ -40,6 +40,11 @@ TEST(WidgetPlacement, AStoredPlaceIsKeptInsideTheFreeArea) {
     for (const auto& c : cases) EXPECT_EQ(keptInside(c.stored, kSmall, belowPanel), c.shown) << c.stored.x();
     // Larger than the area: its top left.
     EXPECT_EQ(keptInside({10, 10}, kLarge, QRect(0, 28, 300, 300)), QPoint(0, 28));
+    // With a second monitor to the left: a widget there stays there; once
+    // that monitor is gone it comes to the primary screen.
+    const QList<QRect> twoScreens{belowPanel, QRect(-1920, 0, 1920, 1080)};
+    EXPECT_EQ(keptInside({-400, 900}, kSmall, twoScreens), QPoint(-400, 900));
+    EXPECT_EQ(keptInside({-400, 900}, kSmall, QList<QRect>{belowPanel}), QPoint(0, 830));
 }
 
 TEST(WidgetPlacement, FreeSpotsFillTheRightEdgeThenTheNextColumn) {

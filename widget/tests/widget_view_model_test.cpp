@@ -85,8 +85,30 @@ TEST(WidgetViewGauge, MostAtRiskSkipsWindowsResetMoreThanAMinuteAgo) {
     EXPECT_EQ(gaugeProviderName("ChatGPT Subscription"), QStringLiteral("Codex"));
     EXPECT_EQ(gaugeProviderName("Anthropic API"), QStringLiteral("Anthropic"));
     EXPECT_EQ(gaugeProviderName("chatgpt"), QStringLiteral("Codex"));
-    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("claude-subscription", "Claude Subscription", "Weekly", 0.3)),
+    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("claude-subscription", "Claude Subscription", "Weekly", 0.3),
+                               entry({})),
               QStringLiteral("Claude · wk"));
+    // Beside another window of its provider that shortens alike, the gauge's
+    // window keeps the word its name carries; the other stays plain.
+    const auto openai = entry({.allWindows = {
+                                   WindowChip::make("chatgpt-subscription", "OpenAI", "Codex Spark (5h)", std::nullopt,
+                                                    std::nullopt, 0.7, kNow + 1h, std::nullopt, "codex_other", 18000),
+                                   WindowChip::make("chatgpt-subscription", "OpenAI", "Current session (5h)",
+                                                    std::nullopt, std::nullopt, 0.4, kNow + 1h, std::nullopt, "primary",
+                                                    18000),
+                                   WindowChip::make("claude-subscription", "Claude", "Current session (5h)",
+                                                    std::nullopt, std::nullopt, 0.2, kNow + 1h, std::nullopt,
+                                                    "five_hour", 18000),
+                               }});
+    const auto fullest = mostAtRiskWindow(openai);
+    ASSERT_TRUE(fullest);
+    EXPECT_EQ(compactGaugeLine(*fullest, openai), QStringLiteral("OpenAI · Spark 5h"));
+    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("chatgpt-subscription", "OpenAI", "Current session (5h)", 0.4),
+                               openai),
+              QStringLiteral("OpenAI · 5h"));
+    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("claude-subscription", "Claude", "Current session (5h)", 0.2),
+                               openai),
+              QStringLiteral("Claude · 5h"));
 
     const double week = 7 * 86400.0;
     const auto halfway = kNow + std::chrono::seconds(std::int64_t(week / 2));
@@ -141,6 +163,29 @@ TEST(WidgetViewRows, TitlesAndShortLabels) {
                                              .microLabel()));
         EXPECT_EQ(displayedRowTitle(r, WidgetRowSize::medium).size(), 28);
     }
+    // Codex Spark's five hours and week share one micro label ("OA·SP"): on
+    // the small widget each reads by its short label among OpenAI's windows,
+    // while OpenAI's own five hours and week keep theirs.
+    const std::vector<WindowChip> openai = {
+        WindowChip::make("chatgpt-subscription", "OpenAI", "Codex Spark (5h)", std::nullopt, std::nullopt, 0.03,
+                         std::nullopt, std::nullopt, "codex_other", 18000),
+        WindowChip::make("chatgpt-subscription", "OpenAI", "Codex Spark weekly", std::nullopt, std::nullopt, 0.2,
+                         std::nullopt, std::nullopt, "codex_other", 604800),
+        WindowChip::make("chatgpt-subscription", "OpenAI", "Current session (5h)", std::nullopt, std::nullopt, 0.44,
+                         std::nullopt, std::nullopt, "primary", 18000),
+        WindowChip::make("chatgpt-subscription", "OpenAI", "Weekly \u00b7 All models", std::nullopt, std::nullopt, 0.3,
+                         std::nullopt, std::nullopt, "secondary", 604800),
+    };
+    auto smallTitle = [&](const char* label, std::int64_t seconds, const std::vector<WindowChip>& windows) {
+        CustomWindowRow r("id", "chatgpt-subscription", "OpenAI", label, "A title well beyond twenty characters",
+                          std::nullopt, std::nullopt, std::nullopt, seconds);
+        return displayedRowTitle(r, WidgetRowSize::small, windows);
+    };
+    EXPECT_EQ(smallTitle("Codex Spark (5h)", 18000, openai), QStringLiteral("OpenAI Spark 5h"));
+    EXPECT_EQ(smallTitle("Codex Spark weekly", 604800, openai), QStringLiteral("OpenAI Spark wk"));
+    EXPECT_EQ(smallTitle("Current session (5h)", 18000, openai), QStringLiteral("OA·5h"));
+    EXPECT_EQ(smallTitle("Weekly \u00b7 All models", 604800, openai), QStringLiteral("OA·wk"));
+    EXPECT_EQ(smallTitle("Codex Spark (5h)", 18000, {openai[0], openai[2]}), QStringLiteral("OA·SP"));
     CustomWindowRow fits("id", "claude-subscription", "Claude", "Weekly", "Claude · Weekly");
     EXPECT_EQ(displayedRowTitle(fits, WidgetRowSize::small), QStringLiteral("Claude · Weekly"));
     CustomWindowRow blank("id", "claude-subscription", "Claude", "Weekly", "   ");

@@ -232,7 +232,8 @@ struct SpendWidgetView::Painter {
     int detailedRowHeight(const CustomWindowRow& row, int index, WidgetRowSize size, int width) const {
         const auto m = detailed(size);
         const auto presentation = rowPresentation(row, entry.date);
-        const int arrangement = detailedArrangement(row, index, size, width, displayedRowTitle(row, size),
+        const int arrangement = detailedArrangement(row, index, size, width,
+                                                    displayedRowTitle(row, size, entry.allWindows),
                                                     presentation.percentText());
         int h = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
         if (arrangement >= 3) h += 1 + QFontMetrics(m.countdown).height();
@@ -260,7 +261,8 @@ struct SpendWidgetView::Painter {
         p.drawEllipse(QRectF(r.left(), r.top() + lineH / 2.0 - 2, 4, 4));
         p.setBrush(Qt::NoBrush);
         text(QRect(r.left() + 8, r.top(), std::max(34, r.width() - 8 - pctW - 2), lineH),
-             displayedRowTitle(row, WidgetRowSize::small), titleFont, color(KitColor::primary), Qt::AlignLeft, 0.65);
+             displayedRowTitle(row, WidgetRowSize::small, entry.allWindows), titleFont, color(KitColor::primary),
+             Qt::AlignLeft, 0.65);
         text(QRect(r.right() - pctW, r.top(), pctW + 1, lineH), pct, pctFont, c, Qt::AlignRight);
         int y = r.top() + lineH;
         y += text(QRect(r.left(), y, r.width(), 12),
@@ -275,7 +277,7 @@ struct SpendWidgetView::Painter {
         const bool live = presentation.kind == WidgetWindowUsagePresentation::Kind::live;
         const double fraction = live ? presentation.fraction : 0;
         const QColor c = live ? tint(fraction) : color(KitColor::secondary);
-        const QString title = displayedRowTitle(row, size);
+        const QString title = displayedRowTitle(row, size, entry.allWindows);
         const QString pct = presentation.percentText();
         const int arrangement = detailedArrangement(row, index, size, r.width(), title, pct);
         r.adjust(0, m.padding, 0, -m.padding);
@@ -561,7 +563,7 @@ struct SpendWidgetView::Painter {
         if (compact) {
             say(gaugeSentence(*window, entry.date), r);
             int y = ring.bottom() + 7;
-            y += text(QRect(r.left(), y, r.width(), 20), compactGaugeLine(*window), pxFont(caption, QFont::DemiBold),
+            y += text(QRect(r.left(), y, r.width(), 20), compactGaugeLine(*window, entry), pxFont(caption, QFont::DemiBold),
                       color(KitColor::primary), Qt::AlignHCenter, 0.7);
             text(QRect(r.left(), y, r.width(), 20), countdown, pxFont(caption2), color(KitColor::secondary),
                  Qt::AlignHCenter);

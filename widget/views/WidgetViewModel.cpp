@@ -10,6 +10,7 @@
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
+#include "shared/naming/ShortWindowLabels.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
@@ -106,9 +107,16 @@ QString gaugeProviderName(const std::string& name) {
     return text.compare(QStringLiteral("ChatGPT"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Codex") : text;
 }
 
-QString compactGaugeLine(const CorvaneBento::RiskWindow& window) {
+QString compactGaugeLine(const CorvaneBento::RiskWindow& window, const SpendEntry& entry) {
+    ShortWindowLabels::Window own{window.label, std::nullopt, std::nullopt};
+    std::vector<ShortWindowLabels::Window> siblings;
+    for (const auto& chip : entry.allWindows) {
+        if (chip.providerSlug != window.providerSlug) continue;
+        siblings.push_back({chip.windowLabel, chip.windowKey, chip.limitWindowSeconds});
+        if (chip.windowLabel == window.label) own = siblings.back();
+    }
     return gaugeProviderName(window.providerName) + QStringLiteral(" · ") +
-           QString::fromStdString(shortWindowLabel(window.label));
+           QString::fromStdString(ShortWindowLabels::of(own, siblings));
 }
 
 WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now) {
@@ -118,7 +126,7 @@ WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now) {
 std::optional<QString> paceBadgeText(const WindowPace::Result& pace) {
     const auto text = pace.displayText();
     if (!text) return std::nullopt;
-    return QString::fromStdString(*text).remove(QStringLiteral("Pace: "));
+    return QString::fromStdString(*text).remove(WindowPace::paceLead());
 }
 
 std::string rowProviderName(const std::string& providerName, const std::string& providerSlug,
@@ -175,14 +183,33 @@ int titleMaxLength(WidgetRowSize size) {
     return 20;
 }
 
-QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size) {
+QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size, const std::vector<WindowChip>& windows) {
     std::string title = trimmed(row.shortLabel);
     if (title.empty()) title = customWindowRowTitle(row.providerName, row.providerSlug, row.windowLabel);
     // The small widget has no room for a long title: the window's micro
     // label ("CL·SN") names it whole where the title would be cut.
-    if (size == WidgetRowSize::small && QString::fromStdString(title).size() > titleMaxLength(size))
-        title = WindowLabelTaxonomy::microLabel(row.providerName, row.providerSlug, row.windowLabel, std::nullopt,
-                                                row.limitWindowSeconds);
+    if (size == WidgetRowSize::small && QString::fromStdString(title).size() > titleMaxLength(size)) {
+        auto micro = [&](const std::string& label, WindowLabelTaxonomy::OptionalSeconds seconds) {
+            return WindowLabelTaxonomy::microLabel(row.providerName, row.providerSlug, label, std::nullopt, seconds);
+        };
+        title = micro(row.windowLabel, row.limitWindowSeconds);
+        // Two windows of the provider with one micro label (Codex Spark's
+        // five hours and week both "OA·SP") read by their short labels.
+        ShortWindowLabels::Window own{row.windowLabel, std::nullopt, row.limitWindowSeconds};
+        std::vector<ShortWindowLabels::Window> siblings;
+        bool alike = false;
+        for (const auto& chip : windows) {
+            if (chip.providerSlug != row.providerSlug) continue;
+            siblings.push_back({chip.windowLabel, chip.windowKey, chip.limitWindowSeconds});
+            if (chip.windowLabel == row.windowLabel)
+                own = siblings.back();
+            else if (micro(chip.windowLabel, chip.limitWindowSeconds) == title)
+                alike = true;
+        }
+        if (alike)
+            title = WindowLabelTaxonomy::providerLabel(row.providerName, row.providerSlug) + " " +
+                    ShortWindowLabels::of(own, siblings);
+    }
     return truncatedWidgetLabel(QString::fromStdString(title), titleMaxLength(size));
 }
 

@@ -57,8 +57,9 @@ KitColor gaugeTint(double fraction);
 
 std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const SpendEntry& entry);
 QString gaugeProviderName(const std::string& name);
-// "Claude · wk".
-QString compactGaugeLine(const CorvaneBento::RiskWindow& window);
+// "Claude · wk"; the window's short label among its provider's windows of
+// the entry ("Claude · Sonnet wk" beside a weekly window of all models).
+QString compactGaugeLine(const CorvaneBento::RiskWindow& window, const SpendEntry& entry);
 WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now);
 // "+25% ahead", "on track", "-20% behind"; none when unavailable.
 std::optional<QString> paceBadgeText(const WindowPace::Result& pace);
@@ -69,7 +70,9 @@ std::string rowShortWindowLabel(const std::string& label);
 std::string customWindowRowTitle(const std::string& providerName, const std::string& providerSlug,
                                  const std::optional<std::string>& windowLabel);
 int titleMaxLength(WidgetRowSize size);
-QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size);
+// `windows`: the entry's windows; on the small widget a row whose micro
+// label another window of its provider shares reads by its short label.
+QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size, const std::vector<WindowChip>& windows = {});
 WidgetWindowUsagePresentation rowPresentation(const CustomWindowRow& row, Date now);
 // A row as a screen reader reads it: "Claude, 5-hour session limit, 9% used,
 // resets in 4 h 0 min at 19:59".

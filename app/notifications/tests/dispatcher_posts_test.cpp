@@ -93,7 +93,7 @@ TEST_F(DispatcherPostsTest, PolishTexts) {
     EXPECT_EQ(posts[1].second, "Zbliżasz się do limitu five_hour. Reset za 2h.");
     EXPECT_EQ(posts[2].second, "Odnowiony zgodnie z harmonogramem. Teraz 5%.");
     EXPECT_EQ(posts[3].second, "Masz teraz 3 zbankowane resety (+1). Użyj, gdy limit Cię zablokuje.");
-    EXPECT_EQ(posts[4].first, "Claude sign-in expired");  // English only
+    EXPECT_EQ(posts[4].first, "Claude: sesja wygasła");
 }
 
 }  // namespace

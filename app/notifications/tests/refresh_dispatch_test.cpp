@@ -78,7 +78,9 @@ TEST_F(RefreshDispatchTest, ARefusedSignInIsAnnouncedOncePerEpisodeAcrossItsRetr
     const auto expiredNotices = [&] {
         centre->service().finishDeliveries(std::chrono::seconds(20));
         int n = 0;
-        for (const auto& call : bus->calls()) n += call.summary == QStringLiteral("Claude sign-in expired");
+        // The Polish run posts the Polish title.
+        for (const auto& call : bus->calls())
+            n += call.summary == QStringLiteral("Claude sign-in expired") || call.summary == QStringLiteral("Claude: sesja wygasła");
         return n;
     };
     server.on("GET", kClaudeUsage, ScriptedResponse::json(401, "{}"));

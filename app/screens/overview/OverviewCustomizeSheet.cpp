@@ -124,7 +124,7 @@ void OverviewCustomizeSheet::rebuild() {
     // Tiles.
     v->addWidget(heading(tr("Tiles")));
     for (auto tile : overview_tile::allCases()) {
-        auto* box = new QCheckBox(q(overview_tile::displayTitle(tile)));
+        auto* box = new QCheckBox(QCoreApplication::translate("Overview", overview_tile::displayTitle(tile).c_str()));
         box->setObjectName(QStringLiteral("tile-") + q(overview_tile::rawValue(tile)));
         box->setChecked(layout_.isTileVisible(tile));
         in_place::on(box, &QCheckBox::toggled, [this, tile](bool on) { layout_.setTileVisible(on, tile); });
@@ -140,7 +140,7 @@ void OverviewCustomizeSheet::rebuild() {
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        auto* box = new QCheckBox(q(overview_section::displayTitle(section)));
+        auto* box = new QCheckBox(QCoreApplication::translate("Overview", overview_section::displayTitle(section).c_str()));
         box->setChecked(layout_.isVisible(section));
         in_place::on(box, &QCheckBox::toggled, [this, section](bool on) { layout_.setVisible(on, section); });
         h->addWidget(box);

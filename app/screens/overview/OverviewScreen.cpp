@@ -591,9 +591,9 @@ QWidget* OverviewScreen::grid() {
         hv->setSpacing(6);
         auto* editRow = new QWidget;
         auto* eh = row(editRow, 8);
-        const QString title = q(overview_section::displayTitle(cell.section));
+        const QString title = QCoreApplication::translate("Overview", overview_section::displayTitle(cell.section).c_str());
         eh->addWidget(label(title, TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
-        if (!cell.active) eh->addWidget(label(QStringLiteral("\u00b7 inactive"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+        if (!cell.active) eh->addWidget(label(tr("\u00b7 inactive"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
         eh->addStretch();
         const auto section = cell.section;
         auto* up = smallButton("chevron.up", "Move " + title + " up", "Move " + title + " up");

@@ -18,6 +18,7 @@
 #include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
+#include "shared/naming/ShortWindowLabels.h"
 #include "shared/kit/Bento.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kit/WidgetTexts.h"
@@ -197,7 +198,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     // Beside the ring the column is narrow: its texts wrap rather than lose their ends.
     v->addWidget(overview_kit::title(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
     v->addWidget(overview_kit::title(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
-    v->addWidget(overview_kit::title(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal,
+    v->addWidget(overview_kit::title(q(ShortWindowLabels::of(*provider, window->label)), TS::subheadline, QFont::Normal,
                                      {KitColor::secondary, 1}));
     v->addWidget(label(resetCountdownText(window->resetAt, model.now(), ResetCountdownStyle::withClock, QLocale(),
                                           QTimeZone::systemTimeZone()),

@@ -96,7 +96,11 @@ ProviderEditSheet::ProviderEditSheet(ProviderStore& store, Provider provider, bo
     stripTitle_->setTextFormat(Qt::PlainText);
     stripTitle_->setFont(bold);
     sl->addWidget(stripTitle_, 1);
-    auto* kind = new CorvaneSelectionField(tr("Kind"), options(ProviderEditModel::kindOptions()),
+    // The kinds' titles are the model's English words; the person reads them in their language.
+    auto kinds = options(ProviderEditModel::kindOptions());
+    for (auto& option : kinds)
+        if (option.value.toInt() == static_cast<int>(ProviderKind::subscription)) option.title = tr("Subscription");
+    auto* kind = new CorvaneSelectionField(tr("Kind"), kinds,
                                            static_cast<int>(model_.working().kind), false, tr("Select"), strip);
     kind->setObjectName(QStringLiteral("kindField"));
     kind->setFixedWidth(180);

@@ -1,6 +1,7 @@
 #include "app/webview/browser/BrowserServer.h"
 
 #include "app/webview/BrowserChannel.h"
+#include "platform/qt/windowfit/window_fit.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -166,6 +167,12 @@ void BrowserServer::handle(const QJsonObject& command) {
         options.sheetWindow = command.value(QStringLiteral("sheetWindow")).toString().toULongLong();
         const QJsonArray g = command.value(QStringLiteral("sheet")).toArray();
         if (g.size() == 4) options.sheetGeometry = QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt());
+        // The frame the desktop draws around the program's sheet: the page's
+        // window gets the same, so it is placed whole before it is shown.
+        const QJsonArray frame = command.value(QStringLiteral("frame")).toArray();
+        if (frame.size() == 4)
+            corvane::platform::seedExpectedFrame(
+                QMargins(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt()));
         views_[view] = std::make_unique<PageWindow>(*s, std::move(options), testCaPem_, viewReport(view), logTo);
         viewSessions_[view] = command.value(QStringLiteral("profile")).toInt();
         views_[view]->present();

@@ -5,6 +5,7 @@
 #include "app/webview/browser/Engine.h"
 
 #include "app/webview/StoredProfileCookies.h"
+#include "platform/qt/windowfit/window_fit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -327,31 +328,35 @@ QString urlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
 void place(QWidget* window, QSize wanted, const QRect& over);
 
-// Beside `over` (the sheet) where it is known, so the sheet and what it
-// offers instead of the page stay in view: on the side with more room,
+// Beside `over` (the sheet's frame) where it is known, so the sheet and what
+// it offers instead of the page stay in view: on the side with more room,
 // narrowed to that room down to `least` wide, and then at the screen's edge,
-// covering as little of the sheet as it can. Never larger than the screen's
-// free area; centred on the screen where no sheet is known.
+// covering as little of the sheet as it can. Its own frame, as the desktop
+// will draw it, counts: never larger than the screen's free area, never past
+// its edge. Centred on the screen where no sheet is known.
 void placeBeside(QWidget* window, QSize wanted, QSize least, const QRect& over) {
     const QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen || !over.isValid()) return place(window, wanted, over);
     const QRect area = screen->availableGeometry();
+    const QMargins frame = corvane::platform::expectedFrame(*window);
+    const QSize sides(frame.left() + frame.right(), frame.top() + frame.bottom());
     const int right = area.right() - over.right();
     const int left = over.left() - area.left();
     const bool onRight = right >= left;
     const int room = std::max(right, left);
-    const int width = std::clamp(room, std::min(least.width(), area.width()), std::min(wanted.width(), area.width()));
-    const int height = std::min(wanted.height(), area.height());
-    window->resize(width, height);
+    // The frame's size from here on.
+    const int width = std::clamp(room, std::min(least.width() + sides.width(), area.width()),
+                                 std::min(wanted.width() + sides.width(), area.width()));
+    const int height = std::min(wanted.height() + sides.height(), area.height());
     const int x = onRight ? std::max(area.left(), std::min(over.right() + 1, area.right() + 1 - width))
                           : std::min(std::max(area.left(), over.left() - width), area.right() + 1 - width);
     const int y = std::clamp(over.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height));
-    window->move(x, y);
+    window->setGeometry(QRect(x, y, width, height).marginsRemoved(frame));
 }
 
 // Centred over `over` (the sheet) where it is known, else on the screen,
-// and never larger than the screen's free area.
+// at most nine tenths of the screen's free area, frame included.
 void place(QWidget* window, QSize wanted, const QRect& over) {
     const QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -360,13 +365,10 @@ void place(QWidget* window, QSize wanted, const QRect& over) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QSize size = wanted.boundedTo(area.size() * 9 / 10);
-    window->resize(size);
-    QRect frame({0, 0}, size);
-    frame.moveCenter(over.isValid() ? over.center() : area.center());
-    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - size.width())));
-    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - size.height())));
-    window->move(frame.topLeft());
+    QRect client({0, 0}, wanted.boundedTo(area.size() * 9 / 10));
+    client.moveCenter(over.isValid() ? over.center() : area.center());
+    window->setGeometry(corvane::platform::fittedInside(client, corvane::platform::expectedFrame(*window),
+                                                        window->minimumSize(), area));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/webview/browser/BrowserServer.h"
 #include "app/webview/browser/EngineSizedDelete.h"
 #include "app/webview/browser/EngineApplication.h"
+#include "platform/qt/windowfit/window_fit.h"
 
 #include <QSocketNotifier>
 
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("corvane-browser"));
     // A page window the person closes only hides; the program ends the process.
     app.setQuitOnLastWindowClosed(false);
+    // The page's window and its pop-ups open inside the screen, frame included.
+    corvane::platform::keepWindowsOnScreen();
     corvane::browser::BrowserServer server(in, out, [](int status) { QCoreApplication::exit(status); });
     if (rootWithoutSandbox)
         server.log(corvane::browser::Level::notice,

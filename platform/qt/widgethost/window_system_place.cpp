@@ -1,5 +1,6 @@
 #include "platform/qt/widgethost/window_system_place.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace corvane::platform {
@@ -64,8 +66,59 @@ std::optional<QPoint> windowSystemOrigin(const QWidget& window) {
     return QPoint(qRound(at->dst_x / ratio), qRound(at->dst_y / ratio));
 }
 
-std::vector<QRect> coveringWindows(const std::vector<const QWidget*>& own) {
-    std::vector<QRect> out;
+bool isCorvaneWindowClass(const QByteArray& windowClass) {
+    return windowClass == "Corvane" || windowClass == "corvane-browser";
+}
+
+namespace {
+
+// The class part of the window's WM_CLASS ("instance\0class\0"), empty
+// when it has none.
+QByteArray windowClassOf(xcb_connection_t* c, const xcb_get_property_reply_t* reply) {
+    if (!reply || reply->type != XCB_ATOM_STRING || reply->format != 8) return {};
+    const auto* data = static_cast<const char*>(xcb_get_property_value(reply));
+    const QByteArray value(data, xcb_get_property_value_length(reply));
+    const int split = value.indexOf('\0');
+    if (split < 0) return {};
+    QByteArray windowClass = value.mid(split + 1);
+    if (windowClass.endsWith('\0')) windowClass.chop(1);
+    Q_UNUSED(c);
+    return windowClass;
+}
+
+// The class of the program that shows `frame`: its own, or under a
+// reparenting window manager that of the client window inside the frame
+// (a level or two down).
+QByteArray classInside(xcb_connection_t* c, xcb_window_t frame) {
+    std::vector<xcb_window_t> level{frame};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<xcb_get_property_cookie_t> asks;
+        for (xcb_window_t w : level)
+            asks.push_back(xcb_get_property(c, false, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
+        for (auto& ask : asks) {
+            auto reply = owned(xcb_get_property_reply(c, ask, nullptr));
+            const QByteArray found = windowClassOf(c, reply.get());
+            if (!found.isEmpty()) return found;
+        }
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (xcb_window_t w : level) trees.push_back(xcb_query_tree(c, w));
+        std::vector<xcb_window_t> next;
+        for (auto& tree : trees) {
+            auto reply = owned(xcb_query_tree_reply(c, tree, nullptr));
+            if (!reply) continue;
+            const xcb_window_t* children = xcb_query_tree_children(reply.get());
+            next.insert(next.end(), children, children + xcb_query_tree_children_length(reply.get()));
+        }
+        if (next.size() > 16) next.resize(16);
+        level = std::move(next);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<CoveringWindow> coveringWindows(const std::vector<const QWidget*>& own) {
+    std::vector<CoveringWindow> out;
     xcb_connection_t* c = x11Connection();
     if (!c) return out;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -96,10 +149,58 @@ std::vector<QRect> coveringWindows(const std::vector<const QWidget*>& own) {
             g->y + g->height >= screen->height_in_pixels)
             continue;
         const int border = 2 * g->border_width;
-        out.emplace_back(qRound(g->x / ratio), qRound(g->y / ratio), qRound((g->width + border) / ratio),
-                         qRound((g->height + border) / ratio));
+        out.push_back({QRect(qRound(g->x / ratio), qRound(g->y / ratio), qRound((g->width + border) / ratio),
+                             qRound((g->height + border) / ratio)),
+                       isCorvaneWindowClass(classInside(c, children[i]))});
     }
     return out;
 }
 
+namespace {
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
+    auto reply = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, true, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
+ActiveWindowWatch::ActiveWindowWatch(QObject* parent) : QObject(parent) {
+    xcb_connection_t* c = x11Connection();
+    if (!c) return;
+    atom_ = atomNamed(c, "_NET_ACTIVE_WINDOW");
+    // Qt listens to the root window's property changes already.
+    if (atom_ != XCB_ATOM_NONE) QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+ActiveWindowWatch::~ActiveWindowWatch() {
+    if (atom_ != XCB_ATOM_NONE && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool ActiveWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    xcb_connection_t* c = x11Connection();
+    if (!c || notify->atom != atom_ || notify->window != rootOf(c)) return false;
+    auto reply = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, false, notify->window, atom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    quint64 active = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+        active = *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    emit activeWindowChanged(active);
+    return false;
+}
+
+bool ActiveWindowWatch::isWindowOf(quint64 window, const QWidget& widget) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || window == 0 || !widget.testAttribute(Qt::WA_WState_Created)) return false;
+    const auto id = xcb_window_t(widget.winId());
+    return window == id || xcb_window_t(window) == topLevelOf(c, id, rootOf(c));
+}
+
 }  // namespace corvane::platform
+
+#include "moc_window_system_place.cpp"

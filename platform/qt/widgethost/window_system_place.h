@@ -5,6 +5,9 @@
 // move one unanswered (weston's XWayland does), so the host asks the X
 // server. Where the platform cannot tell (Wayland, offscreen) the answers
 // are empty.
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 
@@ -20,9 +23,41 @@ namespace corvane::platform {
 // there.
 std::optional<QPoint> windowSystemOrigin(const QWidget& window);
 
-// The other programs' windows shown on the screen (their frames), topmost
-// last. Left out: the given windows of this program, windows that cover
-// the whole screen (a desktop's own background window), and menus.
-std::vector<QRect> coveringWindows(const std::vector<const QWidget*>& own);
+// A window shown on the screen: its frame, and whether it is one of
+// Corvane's own (the program's windows and its sign-in window), known to the
+// X server by their class.
+struct CoveringWindow {
+    QRect frame;
+    bool corvanes = false;
+};
+
+// The windows shown on the screen, topmost last. Left out: the given
+// windows of this process, windows that cover the whole screen (a desktop's
+// own background window), and menus.
+std::vector<CoveringWindow> coveringWindows(const std::vector<const QWidget*>& own);
+
+// Whether a window of this X class ("Corvane", the class part of WM_CLASS)
+// is one of Corvane's own.
+bool isCorvaneWindowClass(const QByteArray& windowClass);
+
+// Tells when the window the person works in changes, as the window manager
+// has it (_NET_ACTIVE_WINDOW), with the X window it is now (0: none);
+// nothing without an X connection or a window manager that says.
+class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit ActiveWindowWatch(QObject* parent = nullptr);
+    ~ActiveWindowWatch() override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Whether the X window belongs to this widget's window (itself or the
+    // frame the window manager put around it).
+    static bool isWindowOf(quint64 window, const QWidget& widget);
+
+signals:
+    void activeWindowChanged(quint64 window);
+
+private:
+    quint32 atom_ = 0;
+};
 
 }  // namespace corvane::platform

@@ -2,6 +2,7 @@
 // reactions, validation and the save sequence.
 #include "shared/connect/PasteChatGptToken.h"
 #include "shared/connect/tests/connect_test_support.h"
+#include <QTranslator>
 
 namespace corvane {
 namespace {
@@ -69,6 +70,30 @@ TEST_F(PasteToken, AccountIdDecidesSaveTogetherWithTheToken) {
     model.setOwnerId("  " + kAccount + " ");
     EXPECT_TRUE(model.canSave());
     EXPECT_EQ(model.characterCount(), "85 chars");
+}
+
+// The pasted length counts as a person counts, in English and in each of
+// Polish's three forms.
+TEST_F(PasteToken, TheLengthCountsInEachLanguagesForms) {
+    const struct {
+        int length;
+        const char* english;
+        const char* polish;
+    } cases[] = {{1, "1 char", "1 znak"}, {2, "2 chars", "2 znaki"}, {5, "5 chars", "5 znaków"},
+                 {22, "22 chars", "22 znaki"}, {85, "85 chars", "85 znaków"}};
+    for (const auto& c : cases) {
+        model.setCredential(QString(c.length, 'a'));
+        EXPECT_EQ(model.characterCount(), c.english);
+    }
+    // The Polish texts for this case only: the cases after it read English.
+    QTranslator polish;
+    ASSERT_TRUE(polish.load(QStringLiteral(":/i18n/corvane_pl.qm")));
+    QCoreApplication::installTranslator(&polish);
+    for (const auto& c : cases) {
+        model.setCredential(QString(c.length, 'a'));
+        EXPECT_EQ(model.characterCount(), QString::fromUtf8(c.polish));
+    }
+    QCoreApplication::removeTranslator(&polish);
 }
 
 TEST_F(PasteToken, ValidationMessagesStayUntilAFieldChanges) {

@@ -39,7 +39,7 @@ TEST(DetailSheetModelTest, HeaderStatusRules) {
     init.claudeAiUsageError.reset();
     init.betaReason.reset();
     EXPECT_NE(pd::statusText(Provider(init)), "Refreshed on this computer");  // the ChatGPT message now shows
-    EXPECT_EQ(pd::lastUpdatedText(provider({})), "Updated --");
+    EXPECT_EQ(pd::lastUpdatedText(provider({})), "Updated \u2014");
     EXPECT_TRUE(pd::lastUpdatedText(provider({{"a", window(0.1)}})).startsWith("Updated "));
     EXPECT_EQ(pd::iconTint(provider({}, ProviderKind::api)).color, KitColor::systemGreen);
     EXPECT_EQ(pd::kindText(provider({}, ProviderKind::api)), "API");

@@ -171,6 +171,69 @@ TEST_F(PopoverModelTest, BurnRateLineFollowsTheChosenChip) {
     }
 }
 
+// OpenAI's five hours and week beside Codex Spark's five hours and week (the
+// two share Spark's key): whichever window the label shows first,
+// the line names it apart from the others and gives its own rate, from its
+// own samples. A window with nothing to reckon a rate by says so under its
+// own name, not under the name of the window whose rate the History shows.
+TEST_F(PopoverModelTest, BurnRateLineNamesItsOwnWindowWithItsOwnRate) {
+    MenuBarPreferences prefs(suite());
+    const Date readAt = kPopoverNow - 5min;  // as the subscriptions here are read
+    const struct {
+        const char* label;
+        const char* key;
+        std::int64_t seconds;
+        double before, now;
+        const char* title;
+        const char* rate;
+    } windows[] = {{"Current session (5h)", "primary", 18000, 0.5, 0.625, "OpenAI 5h", "25%/h"},
+                   {"Codex Spark (5h)", "codex_other", 18000, 0.0625, 0.0703125, "OpenAI Spark 5h", "1.6%/h"},
+                   {"Codex Spark weekly", "codex_other", 604800, 0.25, 0.5, "OpenAI Spark wk", "50%/h"},
+                   {"Weekly \u00b7 All models", "secondary", 604800, 0.125, 0.1875, "OpenAI wk", "13%/h"}};
+    std::vector<Window> states;
+    std::vector<SpendSnapshot::SnapshotWindow> earlier;
+    for (const auto& w : windows) {
+        states.push_back({w.label, w.now, kPopoverNow + 2h, w.seconds});
+        earlier.push_back(SpendSnapshot::SnapshotWindow(
+            {.label = w.label, .percent = w.before, .windowKey = w.key, .limitWindowSeconds = w.seconds}));
+    }
+    auto openai = popoverSubscription("chatgpt-subscription", states, "OpenAI");
+    for (const auto& w : windows) openai.windowStates[w.label].windowKey = w.key;
+    history.record(SpendSnapshot({.writtenAt = readAt - 30min,
+                                  .providers = {SpendSnapshot::SnapshotProvider({.slug = "chatgpt-subscription",
+                                                                                 .displayName = "OpenAI",
+                                                                                 .kind = "subscription",
+                                                                                 .windows = earlier})}}),
+                   readAt - 30min);
+    auto in = input({popoverSubscription("claude-subscription", {{"Current session (5h)", 0.2, kPopoverNow + 2h, 18000}},
+                                         "Claude"),
+                     openai});
+    in.selection = MenuBarProviderSelection::provider("chatgpt-subscription");
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.label);
+        prefs.setPinnedWindows({{"claude-subscription", "Current session (5h)"}, {"chatgpt-subscription", w.label}});
+        const auto line = P::burnRateLine(in, prefs, history);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->title, w.title);
+        EXPECT_EQ(line->text.substr(0, line->text.find("/h") + 2), w.rate) << line->text;
+    }
+
+    // Spark's five hours read without a reset and nothing recorded: no rate
+    // to tell, under Spark's name; OpenAI's own five hours keep theirs.
+    HourlyUsageStore empty(std::nullopt, 100);
+    in.store.providers[1].windowStates["Codex Spark (5h)"].resetAt.reset();
+    prefs.setPinnedWindows({{"chatgpt-subscription", "Codex Spark (5h)"}});
+    auto line = P::burnRateLine(in, prefs, empty);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->title, "OpenAI Spark 5h");
+    EXPECT_EQ(line->text, "Burn rate unavailable");
+    prefs.setPinnedWindows({{"chatgpt-subscription", "Current session (5h)"}});
+    line = P::burnRateLine(in, prefs, empty);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->title, "OpenAI 5h");
+    EXPECT_NE(line->text, "Burn rate unavailable");
+}
+
 // A reading is stale after two refresh intervals, never under fifteen
 // minutes: under a half-hour interval a reading 20 minutes old is current,
 // one 70 minutes old is the last known good; under five minutes, one 20
@@ -375,24 +438,25 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kPopoverNow).monthToDate, "$3.00");
     EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kPopoverNow).header.trailing.text, "no key");
 
-    const auto risks = P::riskWindows({popoverSubscription("zeta", {{"weekly", 0.7}}), popoverSubscription("alpha", {{"x", 1.3}}),
-                                       popoverSubscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})},
-                                      std::nullopt, kPopoverNow);
+    const std::vector<Provider> riskProviders = {popoverSubscription("zeta", {{"weekly", 0.7}}),
+                                                 popoverSubscription("alpha", {{"x", 1.3}}),
+                                                 popoverSubscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})};
+    const auto risks = P::riskWindows(riskProviders, std::nullopt, kPopoverNow);
     ASSERT_EQ(risks.size(), 3u);
     EXPECT_EQ((std::vector<std::string>{risks[0].id(), risks[1].id(), risks[2].id()}),
               (std::vector<std::string>{"alpha:x", "beta:weekly", "zeta:weekly"}));
-    const auto g = P::gauge(risks, prefs, kPopoverNow);
+    const auto g = P::gauge(risks, riskProviders, prefs, kPopoverNow);
     EXPECT_EQ(g.hero->percent, 1);
     EXPECT_EQ(g.heroPercentText, "100%");
     EXPECT_EQ(g.rows.size(), 3u);
     EXPECT_EQ(g.rows[2].resetText, "\u21BA \u2014");
-    EXPECT_FALSE(P::gauge({}, prefs, kPopoverNow).hero);
+    EXPECT_FALSE(P::gauge({}, riskProviders, prefs, kPopoverNow).hero);
 
     // A screen reader names the hero and each row by the window's spoken name.
     const std::vector<CorvaneBento::RiskWindow> spoken = {
         {"claude-subscription", "Claude", "Current session (5h)", 0.42, kPopoverNow + std::chrono::hours(2), 18000.0},
         {"chatgpt-subscription", "OpenAI", "Codex weekly", 0.3, std::nullopt, 604800.0}};
-    const auto named = P::gauge(spoken, prefs, kPopoverNow);
+    const auto named = P::gauge(spoken, {}, prefs, kPopoverNow);
     EXPECT_EQ(named.heroAccessibleName, "Claude, 5-hour session limit.");
     ASSERT_EQ(named.rows.size(), 2u);
     EXPECT_EQ(named.rows[0].accessibleName, named.heroAccessibleName);
@@ -401,23 +465,20 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
                   .accessibilityLabel());
     EXPECT_TRUE(named.rows[1].accessibleName.starts_with("OpenAI, ")) << named.rows[1].accessibleName;
 
-    // Two weekly windows of one provider do not both read "wk": each keeps
-    // its scope, in the gauge's rows and on the provider's tile; another
-    // provider's weekly window stays "wk".
-    const std::vector<CorvaneBento::RiskWindow> weeklies = {
-        {"claude-subscription", "Claude", "Weekly (all models)", 0.6, kPopoverNow + std::chrono::hours(30), 604800.0},
-        {"claude-subscription", "Claude", "Weekly (Sonnet)", 0.5, kPopoverNow + std::chrono::hours(30), 604800.0},
-        {"chatgpt-subscription", "OpenAI", "Weekly", 0.4, kPopoverNow + std::chrono::hours(30), 604800.0}};
-    const auto apart = P::gauge(weeklies, prefs, kPopoverNow);
-    ASSERT_EQ(apart.rows.size(), 3u);
-    EXPECT_NE(apart.rows[0].shortLabel, apart.rows[1].shortLabel);
-    EXPECT_NE(apart.rows[1].shortLabel.find("Sonnet"), std::string::npos) << apart.rows[1].shortLabel;
-    EXPECT_EQ(apart.heroShortLabel, apart.rows[0].shortLabel);
-    EXPECT_EQ(apart.rows[2].shortLabel, "wk");
-    const auto claudeTile = P::bentoTile(
+    // Two weekly windows of one provider do not both read "wk", in the
+    // gauge's rows and on the provider's tile; another provider's weekly
+    // window stays "wk".
+    const std::vector<Provider> weeklyProviders = {
         popoverSubscription("claude-subscription", {{"Weekly (all models)", 0.6, kPopoverNow + 30h, 604800},
                                                     {"Weekly (Sonnet)", 0.5, kPopoverNow + 30h, 604800}}),
-        prefs, {}, kPopoverNow);
+        popoverSubscription("chatgpt-subscription", {{"Weekly", 0.4, kPopoverNow + 30h, 604800}}, "OpenAI")};
+    const auto apart = P::gauge(P::riskWindows(weeklyProviders, std::nullopt, kPopoverNow), weeklyProviders, prefs,
+                                kPopoverNow);
+    ASSERT_EQ(apart.rows.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{apart.rows[0].shortLabel, apart.rows[1].shortLabel, apart.rows[2].shortLabel}),
+              (std::vector<std::string>{"wk", "Sonnet wk", "wk"}));
+    EXPECT_EQ(apart.heroShortLabel, apart.rows[0].shortLabel);
+    const auto claudeTile = P::bentoTile(weeklyProviders[0], prefs, {}, kPopoverNow);
     ASSERT_EQ(claudeTile.windows.size(), 2u);
     for (const auto& w : claudeTile.windows)
         EXPECT_EQ(w.shortLabel, w.label == "Weekly (Sonnet)" ? apart.rows[1].shortLabel : apart.rows[0].shortLabel);

@@ -284,6 +284,83 @@ TEST(MenuBarLabelNames, ProviderNamesAndSymbols) {
     EXPECT_EQ(daysUntilReset(std::nullopt, kLabelNow), std::nullopt);
 }
 
+// Claude's weekly window beside its Sonnet weekly one, OpenAI's five hours
+// beside Codex Spark's: in every content and format that shortens a window's
+// name, the cell and its tooltip name each apart with its own figure; the
+// template's window is the window's own name. With no two windows alike the
+// label reads as it always did.
+TEST_F(StatusLabelTest, WindowsThatShortenAlikeReadApartInEveryFormat) {
+    auto claude = labelSubscription("claude-subscription", {{"Current session (5h)", 0.3},
+                                                            {"Weekly \u00b7 All models", 0.12},
+                                                            {"Weekly \u00b7 Sonnet only", 0.04}});
+    auto openai = labelSubscription("chatgpt-subscription", {{"Current session (5h)", 0.45}, {"Codex Spark (5h)", 0.03}});
+    claude.windowStates["Current session (5h)"].windowKey = "five_hour";
+    claude.windowStates["Weekly \u00b7 All models"].windowKey = "seven_day";
+    claude.windowStates["Weekly \u00b7 Sonnet only"].windowKey = "seven_day_sonnet";
+    openai.windowStates["Current session (5h)"].windowKey = "primary";
+    openai.windowStates["Codex Spark (5h)"].windowKey = "codex_other";
+    const auto in = input({claude, openai});
+    const std::vector<PinnedWindow> pins = {{"claude-subscription", "Weekly \u00b7 All models"},
+                                            {"claude-subscription", "Weekly \u00b7 Sonnet only"},
+                                            {"chatgpt-subscription", "Codex Spark (5h)"}};
+    const std::vector<std::string> named = {"Claude wk 12%", "Claude Sonnet wk 4%", "OpenAI Spark 5h 3%"};
+    auto tooltips = [](const StatusLabelModel& model) {
+        std::vector<std::string> out;
+        for (const auto& cell : model.cells) out.push_back(cell.toolTipText);
+        return out;
+    };
+
+    MenuBarPreferences prefs(suite());
+    prefs.setPinnedWindows(pins);
+    auto model = StatusLabelModel::make(in, prefs);
+    EXPECT_EQ(texts(model), named);
+    EXPECT_EQ(model.line(), "Claude wk 12%  Claude Sonnet wk 4%  OpenAI Spark 5h 3%");
+    for (auto format : {MenuBarFormat::percentOnly, MenuBarFormat::symbol, MenuBarFormat::dotOnly}) {
+        prefs.setFormat(format);
+        EXPECT_EQ(tooltips(StatusLabelModel::make(in, prefs)), named) << int(format);
+    }
+    prefs.setFormat(MenuBarFormat::shortLabel);
+    prefs.setCompactDotsEnabled(true);
+    EXPECT_EQ(tooltips(StatusLabelModel::make(in, prefs)), named);
+    prefs.setCompactDotsEnabled(false);
+    prefs.setCyclingEnabled(true);
+    std::vector<std::string> cycled;
+    for (std::size_t i = 0; i < pins.size(); ++i, prefs.advanceCyclingIndex())
+        cycled.push_back(StatusLabelModel::make(in, prefs).cells.at(0).text);
+    EXPECT_EQ(cycled, named);
+    prefs.setCyclingEnabled(false);
+    prefs.setFormat(MenuBarFormat::customTemplate);
+    prefs.setCustomTemplate("${window} ${pct}");
+    EXPECT_EQ(texts(StatusLabelModel::make(in, prefs)),
+              (std::vector<std::string>{"Weekly \u00b7 All models 12%", "Weekly \u00b7 Sonnet only 4%",
+                                        "Codex Spark (5h) 3%"}));
+    prefs.setFormat(MenuBarFormat::shortLabel);
+
+    // One figure: the window shown, the window that changed most.
+    prefs.setPinnedWindows({});
+    prefs.setDisplayMode(MenuBarDisplayMode::specificWindow);
+    prefs.setSpecificProviderSlug("chatgpt-subscription");
+    prefs.setSpecificWindowLabel("Codex Spark (5h)");
+    EXPECT_EQ(texts(StatusLabelModel::make(in, prefs)), (std::vector<std::string>{"OpenAI Spark 5h 3%"}));
+    prefs.setSpecificWindowLabel("Current session (5h)");
+    EXPECT_EQ(texts(StatusLabelModel::make(in, prefs)), (std::vector<std::string>{"OpenAI 5h 45%"}));
+    prefs.setDisplayMode(MenuBarDisplayMode::mostRecentChange);
+    prefs.recordRefresh({claude}, kLabelNow - 1h);
+    auto sonnetUp = claude;
+    sonnetUp.windowStates["Weekly \u00b7 Sonnet only"].directPercent = 0.09;
+    prefs.recordRefresh({sonnetUp}, kLabelNow);
+    EXPECT_EQ(texts(StatusLabelModel::make(input({sonnetUp, openai}), prefs)),
+              (std::vector<std::string>{"Claude Sonnet wk 9% \u2191"}));
+
+    // Nothing alike: today's label.
+    prefs.setDisplayMode(MenuBarDisplayMode::budgetTotal);
+    prefs.setPinnedWindows({{"claude-subscription", "Current session (5h)"},
+                            {"claude-subscription", "Weekly \u00b7 All models"}});
+    auto alone = claude;
+    alone.windowStates.erase("Weekly \u00b7 Sonnet only");
+    EXPECT_EQ(StatusLabelModel::make(input({alone}), prefs).line(), "Claude 5h 30%  Claude wk 12%");
+}
+
 TEST_F(StatusLabelTest, CompactDotsShowAtMostFiveAndGiveWayToChips) {
     MenuBarPreferences prefs(suite());
     prefs.setCompactDotsEnabled(true);

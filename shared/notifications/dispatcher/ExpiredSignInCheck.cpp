@@ -1,5 +1,6 @@
 #include "shared/notifications/NotificationDispatcher.h"
 
+#include "shared/model/Localization.h"
 #include "shared/sync/SyncStatusMessage.h"
 
 #include <QString>
@@ -29,7 +30,8 @@ void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, L
     for (const auto& [slug, provider] : expired) {
         if (state.authEpisodes.contains(slug)) continue;
         const auto name = QString::fromStdString(provider->displayName);
-        notifications.post(NotificationCategory::connectionExpired, provider->displayName + " sign-in expired",
+        notifications.post(NotificationCategory::connectionExpired,
+                           localized(provider->displayName + " sign-in expired", provider->displayName + ": sesja wygasła"),
                            SyncStatusMessage::providerAuthenticationExpired(name).userText().toStdString(), slug,
                            std::nullopt, false,
                            onceSettled(state, "connection_expired|" + slug, [slug = slug](State& s) {

@@ -3,8 +3,13 @@
 #include "shared/detail/DetailSheetModel.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/today/TodayInputBuilders.h"
+#include "testing/polish_texts_check.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <memory>
 
 namespace corvane {
 namespace {
@@ -353,6 +358,32 @@ TEST_F(DispatcherChecksTest, EverySurfaceCallsTheSameStoredTextsAnExpiredSignIn)
                       c.expired);
         }
     }
+}
+
+// Under a Polish interface a notice's title and body read whole in Polish:
+// the provider's name is kept, nothing around it stays English.
+TEST_F(DispatcherChecksTest, NoticesReadWholeInPolish) {
+    static int argc = 1;
+    static char name[] = "dispatcher_checks_test";
+    static char* argv[] = {name, nullptr};
+    // Translations need an application object; one made here goes with the test.
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    setPolishLanguageOverride(true);
+    v2 = NotificationsV2Preferences{};
+    auto expired = subscription("claude-subscription", "Claude Subscription");
+    expired.claudeAiUsageError = "401 unauthorized — reconnect";
+    auto state = makeState();
+    D::checkExpiredSignIns(state, {expired}, poster);
+    D::checkBudgetCrossing(state, {0.8, 1.0}, noon(), poster, 174.25, 170);
+    ASSERT_EQ(poster.posts.size(), 2u);
+    EXPECT_EQ(poster.posts[0].title, "Claude Subscription: sesja wygasła");
+    QStringList texts{QString::fromStdString(D::staleWarningTitle()), QString::fromStdString(D::staleWarningBody())};
+    for (const auto& post : poster.posts) texts << QString::fromStdString(post.title) << QString::fromStdString(post.body);
+    const testing::PolishTextsCheck check(polish, {QStringLiteral("Claude Subscription"), QStringLiteral("Claude")});
+    EXPECT_EQ((check.faultsIn(texts) + check.lookupFaults()).join('\n').toStdString(), "");
 }
 
 TEST_F(DispatcherChecksTest, ExpiredSignInsAreAnnouncedOncePerEpisode) {

@@ -69,5 +69,28 @@ TEST(ProviderHowToTest, TheKeyAndSignInStepsArePolishUnderAPolishInterface) {
     EXPECT_TRUE(openai->steps[2].contains(QStringLiteral("sk-admin-")));
 }
 
+// A person reads a dash where the steps pause, in English and in Polish,
+// never "--".
+TEST(ProviderHowToTest, TheStepsUseARealDashInBothLanguages) {
+    static int argc = 1;
+    static char name[] = "provider_how_to_test";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    auto texts = [] {
+        QStringList all;
+        for (const QString& slug : ProviderHowTo::slugs()) {
+            const auto howTo = ProviderHowTo::forSlug(slug);
+            all << howTo->title << howTo->steps << howTo->safetyNote.value_or(QString());
+        }
+        return all;
+    };
+    const QStringList english = texts();
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    for (const QString& text : english + texts()) EXPECT_FALSE(text.contains(QLatin1String("--"))) << text.toStdString();
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -137,6 +137,14 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
     EXPECT_EQ(R::specificWindowRows(s, specific).at(0).windowLabel, "Current session (5h)");  // the first window
     specific.windowLabel = WidgetWindowOption::weekSonnet;
     EXPECT_EQ(R::specificWindowRows(s, specific).at(0).windowLabel, "Weekly · Sonnet only");
+    // The window named as asked, not an earlier one whose name holds it.
+    const SpendSnapshot spark({.writtenAt = kEntriesNow,
+                               .providers = {spendProvider("chatgpt-subscription", "OpenAI",
+                                                           {spendWindow("Codex Spark weekly", 0.1),
+                                                            spendWindow("Weekly", 0.6)})}});
+    specific.providerSlug = WidgetProviderOption::chatgpt;
+    specific.windowLabel = WidgetWindowOption::weekly;
+    EXPECT_EQ(R::specificWindowRows(spark, specific).at(0).windowLabel, "Weekly");
 
     // Provider list without configured providers: the first five active providers' windows.
     WidgetDisplayIntent list;

@@ -108,7 +108,7 @@ PasteSheetConfig tokenSheetConfig() {
     config.objectName = QStringLiteral("pasteChatGptTokenSheet");
     config.title = trTokenSheet("Advanced manual recovery");
     config.subtitle = trTokenSheet("Most users should use Sign in via browser instead.");
-    config.minimumHeight = 700;
+    config.height = 700;
     config.fieldName = QStringLiteral("tokenField");
     config.fieldPlaceholder = trTokenSheet("eyJhbGciOi…");
     config.fieldAccessibleName = trTokenSheet("OpenAI sign-in token");

@@ -114,7 +114,7 @@ PasteSheetConfig cookieSheetConfig(const ConnectSheetServices& services) {
     config.title = trCookieSheet("Connect Claude.ai — walkthrough");
     config.subtitle =
         trCookieSheet("I'll walk you through step by step. Once you copy the cookie, I'll paste it automatically.");
-    config.minimumHeight = 660;
+    config.height = 660;
     config.fieldName = QStringLiteral("cookieField");
     config.fieldPlaceholder = QString::fromLatin1(claude_prefix::session) + QChar(0x2026);
     config.fieldAccessibleName = trCookieSheet("Session cookie");

@@ -35,7 +35,10 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
     setObjectName(config.objectName);
     setWindowTitle(config.title);
     setWindowModality(Qt::WindowModal);
-    setMinimumSize(680, config.minimumHeight);
+    // As low as the header, the banner, a few lines of the steps and the
+    // buttons; the steps scroll.
+    setMinimumSize(680, 420);
+    resize(680, config.height);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -54,7 +54,9 @@ struct PasteSheetConfig {
     QString objectName;
     QString title;
     QString subtitle;
-    int minimumHeight = 660;
+    // The sheet's first height; its steps scroll, so it may be lower where
+    // the screen is (a small laptop's under its panel).
+    int height = 660;
     // The masked credential field.
     QString fieldName;
     QString fieldPlaceholder;

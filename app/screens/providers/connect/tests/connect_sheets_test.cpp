@@ -36,6 +36,8 @@
 #include "shared/store/ProviderStore.h"
 #include "testing/https_test_server.h"
 #include "testing/polish_lookup_probe.h"
+#include "testing/polish_texts_check.h"
+#include "testing/shown_texts.h"
 #include "testing/test_root.h"
 #include "testing/event_wait.h"
 
@@ -540,8 +542,9 @@ TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
 }
 
 // Each connect sheet has one button that leaves it, and one "Technical
-// details".
-TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetails) {
+// details"; at its smallest it fits what a 32-px panel leaves of a 1280×720
+// screen, with a window manager's frame (25 px) around it.
+TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetailsAndFitsASmallLaptop) {
     testing::FakeWebViewModule engine;
     services.webView = [&engine] { return &engine; };
     services.claudeWeb.host = "claude.test";
@@ -569,6 +572,9 @@ TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetails) {
             if (t->text() == "Technical details") details << t->text();
         EXPECT_EQ(exits.size(), 1) << exits.join(", ").toStdString();
         EXPECT_LE(details.size(), 1);
+        const QSize least = sheet->minimumSize().expandedTo(sheet->minimumSizeHint());
+        EXPECT_LE(least.height(), 720 - 32 - 25) << least.width() << "x" << least.height();
+        EXPECT_LE(least.width(), 1280 - 2);
     }
 }
 
@@ -591,7 +597,22 @@ TEST_F(ConnectSheets, PasteSheetsArePolishUnderAPolishInterface) {
     for (QAction* action : menu->actions())
         if (!action->isSeparator()) items << action->text().section(QLatin1Char('\t'), 0, 0);
     EXPECT_EQ(items, (QStringList{"&Cofnij", "&Przywróć", "W&ytnij", "S&kopiuj", "&Wklej", "Usuń", "Zaznacz wszystko"}));
-    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+    // Every sheet of the connection flow reads whole in Polish.
+    const testing::PolishTextsCheck check(polish, {QStringLiteral("Claude"), QStringLiteral("ChatGPT"), QStringLiteral("Grok")});
+    QStringList faults;
+    faults << check.faultsIn(testing::shownTexts(&token)) << check.faultsIn(testing::shownTexts(&cookie));
+    for (auto make : std::initializer_list<std::function<std::unique_ptr<QWidget>()>>{
+             [&] { return std::make_unique<ConnectClaudeAiSheet>(services); },
+             [&] { return std::make_unique<ConnectChatGptSheet>(services); },
+             [&] { return std::make_unique<ConnectSubscriptionWebViewSheet>("grok-subscription", services); }}) {
+        auto sheet = make();
+        sheet->show();
+        sheet->grab();
+        faults << check.faultsIn(testing::shownTexts(sheet.get()));
+    }
+    faults << check.lookupFaults();
+    faults.removeDuplicates();
+    EXPECT_EQ(faults.join('\n').toStdString(), "");
 }
 
 TEST_F(ConnectSheets, EveryBetaSlugShowsTheComingSoonPanelAndWritesNothing) {
