@@ -36,6 +36,7 @@
 #include "core/syncd/tests/syncd_test_support.h"
 #include "testing/child_case.h"
 #include "testing/resident_memory.h"
+#include "testing/time_scale.h"
 #include "testing/tls_client.h"
 
 namespace corvane_syncd::testing {
@@ -950,8 +951,15 @@ TEST_F(HostileNetworkTest, AnAttackerOnAnAddressThatShowedASessionHoldsOnlyItsSh
         std::deque<int> held;
         std::deque<std::unique_ptr<TlsClient>> heldTls;
         long opened = 0;
-        const auto end = std::chrono::steady_clock::now() + 1500ms;
-        while (std::chrono::steady_clock::now() < end && opened < 1'100) {
+        // A second and a half at least, and until the address opened twice
+        // its share: a handshake under a sanitizer on a loaded machine takes
+        // long enough that 1.5 s was less than a share of TLS connections.
+        const long twiceShare = static_cast<long>(server_->connectionCap() / 8) * 2;
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + 1500ms;
+        const auto until = start + corvane::testing::scaled(15s);
+        while (opened < 1'100 && std::chrono::steady_clock::now() < until &&
+               (std::chrono::steady_clock::now() < end || opened <= twiceShare)) {
             const char* from = "127.0.0.1";
             if (kind == Kind::Silent) {
                 const int fd = tcp_connect(port(), from);
@@ -1235,7 +1243,7 @@ TEST_F(HostileNetworkTest, SlowHellosHoldNoHandshakeSlot) {
             std::this_thread::sleep_for(100ms);
             if (sent == 30) paired = pairByPin();
         }
-        // Nor TLS state: the phones' connections hold what there is.
+        // Nor do they hold TLS state: what there is, the phones' connections hold.
         if (c.oneByteRecords) {
             EXPECT_LT(server_->tlsStates(), slow.size());
         }
