@@ -110,6 +110,8 @@ public:
     std::size_t connectionCap() const;
     // Connections holding TLS state now (a newcomer holds none before its whole hello).
     std::size_t tlsStates() const;
+    // Connections started off their strand, or after another thread acted on them (none, ever).
+    std::size_t startsOutOfTurn() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.
     std::size_t queuedBytes() const;
     // Of the stream pool, what open streams hold now.

@@ -2,6 +2,7 @@
 // budgets it draws on, its output queue and how it ends.
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "core/syncd/server/server_parts.h"
 
@@ -28,7 +29,21 @@ void Connection::sweep(std::int64_t now) {
     });
 }
 
+namespace {
+
+bool running_in(const asio::any_io_executor& strand) {
+    if (const auto* s = strand.target<asio::strand<ConnectionExecutor>>()) return s->running_in_this_thread();
+    if (const auto* s = strand.target<asio::strand<asio::io_context::executor_type>>()) return s->running_in_this_thread();
+    return false;
+}
+
+}  // namespace
+
 void Connection::start() {
+    // Its first turn on its strand: an eviction or a deadline of another
+    // thread runs on the strand after it, never beside it or before.
+    if (!running_in(strand_) || closed_) server_.startsOutOfTurn.fetch_add(1);
+    if (closed_) return;
     transport_->onHelloAnswered([this] {
         progressed(Progress::Answered, server_.now());
         // The costly part of the first flight is done within this turn.

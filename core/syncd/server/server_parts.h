@@ -204,6 +204,9 @@ struct SyncdServer::Impl {
     ServerOptions options;
     // Connections holding TLS state; declared before the loops their connections die with.
     std::atomic<std::size_t> tlsStates{0};
+    // Connections whose start ran off their strand, or after something else
+    // ran on it (an eviction, a deadline): none, ever.
+    std::atomic<std::size_t> startsOutOfTurn{0};
     SyncdRouter router;
     // Null in transcripts: handlers and file reads run on the loop.
     std::unique_ptr<asio::thread_pool> pool;

@@ -93,7 +93,7 @@ Transcript serve_transcript(AppState state, const std::vector<std::string>& piec
         server.admission.admit(peer.ip, server.now());
         connection->progressed(Admitted::Progress::Silent, server.now());
         server.admission.add(connection);
-        connection->start();
+        asio::post(strand, [connection] { connection->start(); });
         // Each piece is taken, every answer written; then the peer ends.
         // Only what is ready runs: an open event stream's timers would
         // keep the loop busy for ever, and its first delivery is at once.

@@ -319,6 +319,10 @@ protected:
     }
 
     void TearDown() override {
+        // Whatever a case did, every connection began on its strand, first.
+        if (server_) {
+            EXPECT_EQ(server_->startsOutOfTurn(), 0u);
+        }
         server_.reset();
         ::setrlimit(RLIMIT_NOFILE, &savedLimit_);
     }
@@ -858,6 +862,26 @@ TEST_F(HostileNetworkTest, AtTheCapSilentConnectionsGoBeforeOneThatSpoke) {
     EXPECT_EQ(fetch(*phone, token), 200) << "the older connection that spoke stayed";
     EXPECT_TRUE(openFallsTo(server_->connectionCap())) << server_->openConnections();
     for (int fd : silent) ::close(fd);
+}
+
+// A connection starts on its strand before admission can see it: at the cap
+// each newcomer evicts another from the accept thread while the loops start
+// the ones just accepted, and none is started off its strand or after its
+// eviction ran.
+TEST_F(HostileNetworkTest, AConnectionStartsOnItsStrandBeforeAnEvictionCanReachIt) {
+    ServerOptions o = options();
+    o.maxConnections = 8;
+    start(o);
+    std::vector<int> fds;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = tcp_connect(port(), i % 2 ? nullptr : "127.0.0.2");
+        ASSERT_GE(fd, 0) << "connection " << i;
+        fds.push_back(fd);
+    }
+    EXPECT_TRUE(openFallsTo(server_->connectionCap())) << server_->openConnections();
+    EXPECT_EQ(server_->startsOutOfTurn(), 0u) << "of " << fds.size();
+    for (int fd : fds) ::close(fd);
+    EXPECT_TRUE(openFallsTo(0));
 }
 
 // Connections that never speak cost a socket, not TLS state; thousands of
