@@ -26,11 +26,16 @@
 // for 100 snapshots each, reading nothing), zero-window (250 HTTP/2
 // connections granting no window, 100 snapshot streams each, then one byte a
 // stream every second); handshake-churn (TLS handshakes completed and left
-// at once from 600 hosts, as fast as 8 peers can); probe (no attack: beside
+// at once from 600 hosts, as fast as 8 peers can); slow-hellos (6
+// connections from 6 hosts each sending a TLS hello as 1-byte records, one
+// every 100 ms, reconnecting when cut; slow-hellos-64, slow-hellos-600: as
+// many from as many hosts); connect-reset (connections opened and reset at
+// once from 1,024 hosts, as fast as 4 peers can); probe (no attack: beside
 // h2load or wrk). MODE+resume: the phone resumes each new connection by the
 // session ticket its last one got, as a phone's TLS does (without it, every
-// fetch costs a full handshake). PIDS: comma-separated. Prints one line of
-// key=value pairs.
+// fetch costs a full handshake). The phone leaves Nagle's algorithm on, as a
+// client that does not set TCP_NODELAY (PHONE_NAGLE=0: it sets it). PIDS:
+// comma-separated. Prints one line of key=value pairs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -76,8 +81,8 @@ struct Probe {
 
 // One fetch on a new connection that offers `session` and keeps the one it
 // ends with; 0 when no answer came within 10 s.
-int fetch_resuming(std::uint16_t port, const std::string& token, SSL_CTX* ctx, SSL_SESSION*& session) {
-    const int fd = t::tcp_connect(port);
+int fetch_resuming(std::uint16_t port, const std::string& token, SSL_CTX* ctx, SSL_SESSION*& session, bool nagle) {
+    const int fd = t::tcp_connect(port, nullptr, 0, nagle);
     if (fd < 0) return 0;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
     SSL* ssl = SSL_new(ctx);
@@ -126,15 +131,18 @@ int fetch_resuming(std::uint16_t port, const std::string& token, SSL_CTX* ctx, S
 }
 
 // A fetch on a new connection every time; one that gets no 200 is lost.
-void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out, bool resumes) {
+void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out, bool resumes,
+               bool nagle) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
     SSL_SESSION* session = nullptr;
     while (!stop) {
         const auto started = Clock::now();
         int status = 0;
-        if (resumes) status = fetch_resuming(port, token, ctx, session);
-        else if (auto connection = t::TlsClient::open(port)) status = connection->request(t::snapshot_request(token), 10s);
+        if (resumes) status = fetch_resuming(port, token, ctx, session, nagle);
+        else if (auto connection = t::TlsClient::open(port, "http/1.1", nullptr, 0, nagle)) {
+            status = connection->request(t::snapshot_request(token), 10s);
+        }
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (status == 200) out.latenciesMs.push_back(ms);
         else ++out.failures;
@@ -205,6 +213,31 @@ void hold(std::size_t count, Clock::time_point end, long& reconnects, Open open)
     }
 }
 
+// A client's TLS hello as its first flight, cut into records of one byte each.
+std::string hello_in_one_byte_records() {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(ctx);
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_connect(ssl);
+    std::string flight(static_cast<std::size_t>(BIO_pending(out)), '\0');
+    BIO_read(out, flight.data(), static_cast<int>(flight.size()));
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    std::string records;
+    for (std::size_t at = 0; at + 5 <= flight.size();) {
+        const std::size_t len = (std::size_t(std::uint8_t(flight[at + 3])) << 8) | std::uint8_t(flight[at + 4]);
+        for (std::size_t i = 0; i < len && at + 5 + i < flight.size(); ++i) {
+            records += flight.substr(at, 3);
+            records += std::string("\0\x01", 2);
+            records += flight[at + 5 + i];
+        }
+        at += 5 + len;
+    }
+    return records;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,9 +271,12 @@ int main(int argc, char** argv) {
     });
     Probe probe;
     Probe farProbe;
-    t::DelayingProxy far(port, 25ms, "127.0.0.3");
-    std::thread phone([&] { run_probe(port, token, stop, probe, resumes); });
-    std::thread farPhone([&] { run_probe(far.port(), token, stop, farProbe, resumes); });
+    const char* nagleSetting = std::getenv("PHONE_NAGLE");
+    const bool nagle = !nagleSetting || std::atoi(nagleSetting) != 0;
+    // The relay writes the far phone's bytes to the server as the phone's TCP would.
+    t::DelayingProxy far(port, 25ms, "127.0.0.3", nagle);
+    std::thread phone([&] { run_probe(port, token, stop, probe, resumes, nagle); });
+    std::thread farPhone([&] { run_probe(far.port(), token, stop, farProbe, resumes, false); });
 
     const auto end = Clock::now() + seconds;
     long reconnects = 0;
@@ -420,6 +456,54 @@ int main(int argc, char** argv) {
         for (auto& p : senders) p.join();
         for (long c : counts) reconnects += c;
         std::this_thread::sleep_until(end);
+    } else if (mode == "slow-hellos" || mode == "slow-hellos-64" || mode == "slow-hellos-600") {
+        const std::size_t count = mode == "slow-hellos" ? 6 : mode == "slow-hellos-64" ? 64 : 600;
+        const std::string records = hello_in_one_byte_records();
+        struct Slow {
+            int fd = -1;
+            std::size_t sent = 0;
+        };
+        std::vector<Slow> slow(count);
+        while (Clock::now() < end) {
+            const auto next = Clock::now() + 100ms;
+            for (std::size_t i = 0; i < slow.size(); ++i) {
+                Slow& c = slow[i];
+                pollfd p{c.fd, POLLRDHUP, 0};
+                const bool cut = c.fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+                if (cut || c.sent + 6 > records.size()) {
+                    ::close(c.fd);
+                    c.fd = -1;
+                }
+                if (c.fd < 0) {
+                    c.fd = t::tcp_connect(port, host(20 + static_cast<int>(i / 250), static_cast<int>(i)).c_str());
+                    c.sent = 0;
+                    ++reconnects;
+                    if (c.fd < 0) continue;
+                }
+                if (::send(c.fd, records.data() + c.sent, 6, MSG_NOSIGNAL | MSG_DONTWAIT) == 6) c.sent += 6;
+            }
+            std::this_thread::sleep_until(next);
+        }
+        for (Slow& c : slow) {
+            if (c.fd >= 0) ::close(c.fd);
+        }
+    } else if (mode == "connect-reset") {
+        std::vector<std::thread> peers;
+        std::vector<long> counts(4, 0);
+        for (int w = 0; w < 4; ++w) {
+            peers.emplace_back([&, w] {
+                for (int i = w; Clock::now() < end; i += 4) {
+                    const int fd = t::tcp_connect(port, host(30 + (i % 1024) / 250, i % 1024 % 250).c_str());
+                    if (fd < 0) continue;
+                    const linger reset{1, 0};
+                    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    ::close(fd);
+                    ++counts[w];
+                }
+            });
+        }
+        for (auto& p : peers) p.join();
+        for (long c : counts) reconnects += c;
     } else if (mode == "probe") {
         std::this_thread::sleep_until(end);
     } else {

@@ -37,8 +37,10 @@ namespace corvane::testing {
 
 using namespace std::chrono_literals;
 
-// A TCP connection to 127.0.0.1:port from `source` (any 127.x.y.z); -1 on failure.
-inline int tcp_connect(std::uint16_t port, const char* source = nullptr, int receiveBuffer = 0) {
+// A TCP connection to 127.0.0.1:port from `source` (any 127.x.y.z); -1 on
+// failure. `nagle`: small writes wait for the peer's acknowledgement of the
+// last, as a client that leaves TCP_NODELAY off.
+inline int tcp_connect(std::uint16_t port, const char* source = nullptr, int receiveBuffer = 0, bool nagle = false) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     const int one = 1;
@@ -65,7 +67,7 @@ inline int tcp_connect(std::uint16_t port, const char* source = nullptr, int rec
         ::close(fd);
         return -1;
     }
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (!nagle) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 
@@ -92,11 +94,12 @@ inline bool tcp_still_open(int fd) {
 
 // A TCP relay on 127.0.0.1 that holds every byte for `delay` each way, as a
 // phone on Wi-Fi is that far; its connections to 127.0.0.1:target come from
-// `source`. One thread; it stops with the object.
+// `source`, with Nagle's algorithm on when `nagle` (they then write as the
+// phone's own TCP would). One thread; it stops with the object.
 class DelayingProxy {
 public:
-    DelayingProxy(std::uint16_t target, std::chrono::milliseconds delay, const char* source)
-        : target_(target), delay_(delay), source_(source) {
+    DelayingProxy(std::uint16_t target, std::chrono::milliseconds delay, const char* source, bool nagle = false)
+        : target_(target), delay_(delay), source_(source), nagle_(nagle) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -187,7 +190,7 @@ private:
         while (true) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (client < 0) return;
-            const int server = tcp_connect(target_, source_);
+            const int server = tcp_connect(target_, source_, 0, nagle_);
             if (server < 0) {
                 ::close(client);
                 continue;
@@ -205,6 +208,7 @@ private:
     std::uint16_t target_;
     std::chrono::milliseconds delay_;
     const char* source_;
+    bool nagle_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::vector<Link> links_;  // the thread's own
@@ -215,8 +219,8 @@ class TlsClient {
 public:
     // Connected and handshaken, or null.
     static std::unique_ptr<TlsClient> open(std::uint16_t port, const char* alpn = "http/1.1",
-                                           const char* source = nullptr, int receiveBuffer = 0) {
-        const int fd = tcp_connect(port, source, receiveBuffer);
+                                           const char* source = nullptr, int receiveBuffer = 0, bool nagle = false) {
+        const int fd = tcp_connect(port, source, receiveBuffer, nagle);
         if (fd < 0) return nullptr;
         auto client = std::unique_ptr<TlsClient>(new TlsClient(fd));
         if (!client->handshake(alpn)) return nullptr;

@@ -47,6 +47,10 @@ struct ServerOptions {
     // within `handshakeGrace`, then a silent one or one with part of a hello.
     std::size_t maxConnections = 256;
     std::chrono::milliseconds handshakeGrace{1'000};
+    // A peer's hello follows its connect within a round trip (a far phone's,
+    // or one behind a relay, that long after the accept): a silent
+    // connection younger than this goes only after the idle ones.
+    std::chrono::milliseconds roundTrip{250};
     // Untrusted connections one address may hold (0: an eighth of the cap),
     // whatever sessions it showed before.
     std::size_t addressShare = 0;
@@ -106,6 +110,8 @@ public:
     std::size_t connectionCap() const;
     // Connections holding TLS state now (a newcomer holds none before its whole hello).
     std::size_t tlsStates() const;
+    // Connections started off their strand, or after another thread acted on them (none, ever).
+    std::size_t startsOutOfTurn() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.
     std::size_t queuedBytes() const;
     // Of the stream pool, what open streams hold now.

@@ -9,7 +9,8 @@ namespace {
 // Ranks of the young: owing the peer's next step; waiting for the server.
 constexpr int kOverShare = 2;  // idle, of an address holding more than its share
 constexpr int kOwes = 3;
-constexpr int kServersTurn = 4;
+constexpr int kWithinRoundTrip = 4;  // silent, or owing its first request, for less than a round trip
+constexpr int kServersTurn = 5;
 // Owing the hello counts this many times as long as owing a later step, and
 // a tenth of the grace more: a flood of connections that never speak is
 // accepted in bursts and turns over fast, while one whose handshake is done
@@ -21,6 +22,9 @@ constexpr std::int64_t kHelloPenaltyPart = 10;
 constexpr std::int64_t kIdlePart = 200;
 // At the cap, this part of it goes at once when that many are idle.
 constexpr std::size_t kEvictPart = 16;
+// When only those within their round trip may go, so many silent ones at
+// most are looked at for a peer that went.
+constexpr int kGoneLooks = 64;
 
 // Owing a step that comes at once from a peer that goes on: the end of its
 // handshake once its hello was answered, its request just after the
@@ -64,9 +68,7 @@ void Admission::withdraw(const std::string& address) {
     if (held != untrusted_.end() && --held->second == 0) untrusted_.erase(held);
 }
 
-void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t now, Admitted::Progress first) {
-    connection->progress_ = static_cast<int>(first);
-    connection->progressAt_ = now;
+void Admission::add(const std::shared_ptr<Admitted>& connection) {
     std::lock_guard lock(mutex_);
     connections_.push_back(connection);
     connection->inShare_ = true;  // counted by admit()
@@ -135,20 +137,29 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         // Those closing already and a session's excess go first; then the
         // ones whose peer owes the next step and made no progress within the
         // grace; then the other idle young ones, the one that owed it
-        // longest first (owing the hello weighs more); then those under way
-        // (waiting for the server, or owing a step that comes at once), the
-        // oldest first.
+        // longest first (owing the hello weighs more); at the cap, then the
+        // silent ones and those owing their first request for less than a
+        // round trip (a far peer's hello comes that long after the accept,
+        // and a request held back by Nagle's algorithm that long after the
+        // handshake); then those under way (waiting for the server, or
+        // owing a step that comes at once), the oldest first. Part of a
+        // hello is idle at once: a client sends its hello whole.
         int rank = 0;
         std::size_t held = 0;
         std::int64_t owed = now - progressAt;
+        const bool noHello = progress < Admitted::Progress::Hello;
         if (!c->ending_ && lastValidAt == 0) {
+            const bool withinRoundTrip = owed < limits_.roundTrip && (progress == Admitted::Progress::Silent ||
+                                                                       progress == Admitted::Progress::Handshake);
             if (Admitted::serversTurn(progress)) rank = kServersTurn;
             else if (owed >= limits_.grace) rank = 1;
             else if (progressing(progress, owed, limits_.grace)) rank = kServersTurn;
+            else if (!address && withinRoundTrip) rank = kWithinRoundTrip;
             else if (!address && overShare(c->address())) rank = kOverShare;
             else rank = kOwes;
-            if (!address && rank <= kOwes) held = heldUntrusted(c->address());
-            if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
+            if (!address && rank <= kWithinRoundTrip) held = heldUntrusted(c->address());
+            // Those within their round trip are weighed by their age alone.
+            if (noHello && rank != kWithinRoundTrip) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
         sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
@@ -182,10 +193,23 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         return chosen;
     };
     Seen* chosen = pick();
+    // Only those within their round trip left: those of them whose peer
+    // went before its hello (a connect and reset its loop has not closed
+    // yet) go first, the newest looked at first. Their sockets are looked at
+    // only then, a few: a look is a system call, made under this lock.
+    if (chosen && chosen->rank == kWithinRoundTrip) {
+        int looked = 0;
+        for (auto s = live.rbegin(); s != live.rend() && looked < kGoneLooks; ++s) {
+            if (s->trusted || s->rank != kWithinRoundTrip || s->c->progress() != Admitted::Progress::Silent) continue;
+            ++looked;
+            if (s->c->peerGone()) s->rank = 0;
+        }
+        chosen = pick();
+    }
     // A silent one whose whole hello came meanwhile waits for the server,
     // however busy it is: a phone's connection was often accepted a moment
     // before its hello. Looked at for the chosen few only.
-    for (int looked = 0; chosen && (chosen->rank == kOwes || chosen->rank == kOverShare) && looked < 8; ++looked) {
+    for (int looked = 0; chosen && chosen->rank >= kOverShare && chosen->rank <= kWithinRoundTrip && looked < 8; ++looked) {
         if (chosen->c->progress() >= Admitted::Progress::Hello || !chosen->c->helloWaiting()) break;
         chosen->c->progressed(Admitted::Progress::Hello, now);
         chosen->rank = kServersTurn;
@@ -205,11 +229,12 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         s.c->evict();
     };
     evict(*chosen);
-    // A few more idle ones go with it, while the scan is made: under a flood
-    // of connects the next newcomers then find room without a scan each.
+    // A few more idle ones, or ones within their round trip, go with it while
+    // the scan is made: under a flood of connects the next newcomers then find
+    // room without a scan each.
     for (std::size_t more = 1; more < batch; ++more) {
         Seen* next = pick();
-        if (!next || next->rank > kOwes) break;
+        if (!next || next->rank > kWithinRoundTrip) break;
         if (next->c->progress() < Admitted::Progress::Hello && next->c->helloWaiting()) break;
         evict(*next);
     }
@@ -236,6 +261,67 @@ void Admission::clear() {
     std::lock_guard lock(mutex_);
     connections_.clear();
     untrusted_.clear();
+}
+
+bool HandshakeGate::enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    Address& address = addresses_[connection->address()];
+    while (!address.waiting.empty() && address.waiting.front().connection->isGone()) address.waiting.pop_front();
+    if (busy_ < limit_ && address.busy < perAddress_ && address.waiting.empty()) {
+        ++busy_;
+        ++address.busy;
+        return true;
+    }
+    // Those closed meanwhile (evicted, past their deadline) go from time to time.
+    if (address.waiting.size() >= 1024 && address.waiting.size() % 1024 == 0) {
+        std::erase_if(address.waiting, [](const Waiting& w) { return w.connection->isGone(); });
+    }
+    address.waiting.push_back({connection, std::move(wake)});
+    if (!std::exchange(address.inTurn, true)) turn_.push_back(connection->address());
+    return false;
+}
+
+void HandshakeGate::leave(const Admitted& connection) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        if (busy_ > 0) --busy_;
+        const auto it = addresses_.find(connection.address());
+        if (it != addresses_.end()) {
+            if (it->second.busy > 0) --it->second.busy;
+            if (it->second.busy == 0 && !it->second.inTurn) addresses_.erase(it);
+        }
+        wake = next();
+    }
+    // The slot passes on; the woken connection gives it back in its turn.
+    if (wake) wake();
+}
+
+std::function<void()> HandshakeGate::next() {
+    // Each address waiting in turn, once round at most.
+    for (std::size_t looked = turn_.size(); looked > 0 && busy_ < limit_; --looked) {
+        std::string name = std::move(turn_.front());
+        turn_.pop_front();
+        Address& address = addresses_[name];
+        while (!address.waiting.empty() && address.waiting.front().connection->isGone()) address.waiting.pop_front();
+        if (address.waiting.empty()) {
+            address.inTurn = false;
+            if (address.busy == 0) addresses_.erase(name);
+            continue;
+        }
+        if (address.busy >= perAddress_) {
+            turn_.push_back(std::move(name));
+            continue;
+        }
+        std::function<void()> wake = std::move(address.waiting.front().wake);
+        address.waiting.pop_front();
+        ++busy_;
+        ++address.busy;
+        if (address.waiting.empty()) address.inTurn = false;
+        else turn_.push_back(std::move(name));
+        return wake;
+    }
+    return nullptr;
 }
 
 }  // namespace corvane_syncd

@@ -5,22 +5,27 @@
 // valid session completed on it (a session's most recently used few only).
 // Every address, one that showed a session before included, holds at most
 // its share of untrusted connections. At the cap, and when an address holds
-// its share, an untrusted connection goes: one closing already, then one
-// whose peer owes the next step (its hello, its handshake's end, a request)
-// and made no progress within the grace, then another idle one (owing its
-// hello, or a request well after its handshake or last answer), the one that
-// owed it longest first (owing the hello weighs more), then, at the cap
-// only, one under way (waiting for the server, or for a step its peer makes
-// at once). When its address holds its share and none of that address's is
-// stalled or idle, the newcomer is turned away; one that has sent nothing
-// yet may wait over the share (up to a second share) and makes its room
-// there once it speaks. At the cap the idle ones of an address over its share
-// go before other idle ones. A peer that does its part at once, as a phone
-// does, never owes a step long.
+// its share, an untrusted connection goes: one closing already or whose peer
+// went before its hello, then one whose peer owes the next step (its hello,
+// its handshake's end, a request) and made no progress within the grace,
+// then another idle one (owing its hello, or a request well after its
+// handshake or last answer), the one that owed it longest first (owing the
+// hello weighs more; part of a hello is idle at once, as a client sends its
+// hello whole), then, at the cap only, one silent or owing its first request
+// for less than a round trip (a far peer's hello comes that long after its
+// connect), then one under way (waiting for the server, or for a step its
+// peer makes at once). When its address holds its share and none of that
+// address's is stalled or idle, the newcomer is turned away; one that has
+// sent nothing yet may wait over the share (up to a second share) and makes
+// its room there once it speaks. At the cap the idle ones of an address over
+// its share go before other idle ones, and among the idle and those within
+// their round trip the ones of the address holding the most go first. A peer
+// that does its part at once, as a phone does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +51,8 @@ public:
     virtual void evict() = 0;
     // Its peer's whole TLS hello waits unread (a look at its socket, from any thread).
     virtual bool helloWaiting() const { return false; }
+    // Its peer closed or reset its end (a look at its socket, from any thread).
+    virtual bool peerGone() const { return false; }
 
     const std::string& address() const { return address_; }
 
@@ -56,6 +63,8 @@ public:
         progress_ = static_cast<int>(to);
         progressAt_ = at;
     }
+    // Its handshake must wait for more of its hello: its peer's turn again, since its last progress.
+    void waitsForPeer() { progress_ = static_cast<int>(Progress::Spoke); }
     // A request with a valid session of `sessionTag` was answered.
     void validRequest(std::int64_t at, std::uint64_t sessionTag) {
         sessionTag_ = sessionTag;
@@ -96,7 +105,8 @@ public:
         std::size_t cap = 256;
         std::size_t addressShare = 32;
         std::size_t sessionShare = 16;
-        std::int64_t grace = 0;  // in the clock's ticks
+        std::int64_t grace = 0;      // in the clock's ticks
+        std::int64_t roundTrip = 0;  // likewise
     };
 
     explicit Admission(Limits limits) : limits_(limits) {}
@@ -108,9 +118,9 @@ public:
     bool admit(const std::string& address, std::int64_t now, Admitted::Progress first = Admitted::Progress::Silent);
     // One admitted that never came to be added (its socket could not be set up).
     void withdraw(const std::string& address);
-    // `first`: what already waited on its socket when it was accepted.
-    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
-             Admitted::Progress first = Admitted::Progress::Silent);
+    // One admitted, from now on seen by the others' admission (its progress
+    // so far, what already waited on its socket at the accept, set before).
+    void add(const std::shared_ptr<Admitted>& connection);
     // Its first bytes came: one admitted over its address's share makes room
     // there now; false when none of that address's may go for it (it goes).
     bool spoke(Admitted& connection, std::int64_t now);
@@ -158,6 +168,52 @@ private:
         bool trusted = false;
     };
     std::vector<Seen> scratch_;  // makeRoom's, its capacity kept between calls
+};
+
+// Full handshakes that may be under way at once. The first flight of one
+// is the costly part; a peer resuming by ticket never waits here, so a
+// paired phone's reconnect does not queue behind strangers' handshakes. A
+// connection takes a slot only with its whole hello in hand and gives it
+// back once the hello is answered or the handshake must wait for its peer,
+// so a slot is held only for work the server can do at once. One address
+// holds a few slots at most, and the addresses waiting take free slots in
+// turn: a host's flood of handshakes never keeps another host's waiting
+// behind all of its own.
+class HandshakeGate {
+public:
+    HandshakeGate(std::size_t limit, std::size_t perAddress) : limit_(limit), perAddress_(perAddress) {}
+    // True when a slot is the caller's now; else `connection` is handed one
+    // later: `wake` runs then, from the thread that gave it back.
+    bool enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake);
+    // `connection`'s slot given back: it passes to the next address in turn
+    // with a connection still open waiting and a slot to spare.
+    void leave(const Admitted& connection);
+    // Once no server thread runs.
+    void clear() {
+        std::lock_guard lock(mutex_);
+        addresses_.clear();
+        turn_.clear();
+    }
+
+private:
+    struct Waiting {
+        std::shared_ptr<Admitted> connection;
+        std::function<void()> wake;
+    };
+    struct Address {
+        std::size_t busy = 0;
+        std::deque<Waiting> waiting;
+        bool inTurn = false;  // in turn_
+    };
+    // Under mutex_: the next connection that takes a free slot, its wake; empty when none may.
+    std::function<void()> next();
+
+    const std::size_t limit_;
+    const std::size_t perAddress_;
+    std::mutex mutex_;
+    std::size_t busy_ = 0;
+    std::unordered_map<std::string, Address> addresses_;
+    std::deque<std::string> turn_;  // addresses with connections waiting, in turn
 };
 
 }  // namespace corvane_syncd

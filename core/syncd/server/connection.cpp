@@ -2,6 +2,7 @@
 // budgets it draws on, its output queue and how it ends.
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "core/syncd/server/server_parts.h"
 
@@ -11,6 +12,7 @@ Connection::Connection(SyncdServer::Impl& server, asio::any_io_executor strand, 
                        Peer peer, std::shared_ptr<ConnectionPlace> place)
     : Admitted(peer.ip), server_(server), strand_(std::move(strand)), place_(std::move(place)),
       transport_(std::move(transport)), peer_(std::move(peer)) {
+    descriptor_ = transport_->descriptor();
     deadlineIn(Phase::Handshake, server_.options.handshakeLimit);
 }
 
@@ -27,8 +29,21 @@ void Connection::sweep(std::int64_t now) {
     });
 }
 
+namespace {
+
+bool running_in(const asio::any_io_executor& strand) {
+    if (const auto* s = strand.target<asio::strand<ConnectionExecutor>>()) return s->running_in_this_thread();
+    if (const auto* s = strand.target<asio::strand<asio::io_context::executor_type>>()) return s->running_in_this_thread();
+    return false;
+}
+
+}  // namespace
+
 void Connection::start() {
-    descriptor_ = transport_->descriptor();
+    // Its first turn on its strand: an eviction or a deadline of another
+    // thread runs on the strand after it, never beside it or before.
+    if (!running_in(strand_) || closed_) server_.startsOutOfTurn.fetch_add(1);
+    if (closed_) return;
     transport_->onHelloAnswered([this] {
         progressed(Progress::Answered, server_.now());
         // The costly part of the first flight is done within this turn.
@@ -38,26 +53,28 @@ void Connection::start() {
 }
 
 // No TLS state until the peer's whole hello is in: part of one waits, as a
-// silent connection does, for the rest, and then the hello waits for a
-// handshake slot like any other.
+// silent connection does, for the rest (woken once its next record is
+// whole), and then the hello waits for a handshake slot like any other. A
+// hello sent in many small records takes no slot while it comes.
 void Connection::awaitHello() {
     auto self = shared_from_this();
     transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
         if (ec || self->closed_) return self->close();
-        const Progress first = self->transport_->waiting();
         const int fd = self->descriptor_;
-        if (first != Progress::Hello && fd >= 0) {
-            switch (peek_start(fd)) {
-                case Start::Gone: return self->close();
-                case Start::Nothing: return self->awaitHello();
-                case Start::PartOfARecord:
-                    if (!self->spoke(first)) return;
-                    wake_for_whole_record(fd);
-                    self->waitsForRecord_ = true;
-                    return self->awaitHello();
-                case Start::NotTls: break;  // the library refuses it at once
-            }
+        // Without a socket (transcripts) the peer's bytes are all there.
+        const HelloLook look = fd >= 0 ? look_at_hello(fd) : HelloLook{Start::Hello};
+        switch (look.start) {
+            case Start::Gone: return self->close();
+            case Start::Nothing: return self->awaitHello();
+            case Start::PartOfAHello:
+                if (!self->spoke(Progress::Spoke)) return;
+                wake_once_waiting(fd, look.wakeAt);
+                self->waitsForRecord_ = true;
+                return self->awaitHello();
+            case Start::NotTls:  // the library refuses it at once
+            case Start::Hello: break;
         }
+        const Progress first = progress_of(look.start);
         if (!self->spoke(first)) return;
         if (std::exchange(self->waitsForRecord_, false)) wake_for_any_byte(fd);
         // A peer resuming with a ticket of a session still valid goes at
@@ -67,12 +84,9 @@ void Connection::awaitHello() {
         }
         const bool now = self->server_.handshakes.enter(self, [self] {
             asio::post(self->strand_, [c = self] {
-                if (c->closed_) {
-                    // Closed while it waited: the slot goes on to the next.
-                    c->server_.handshakes.leave();
-                    return;
-                }
                 c->holdsSlot_ = true;
+                // Closed while it waited: the slot goes on to the next.
+                if (c->closed_) return c->leaveGate();
                 c->beginHandshake(true);
             });
         });
@@ -94,11 +108,23 @@ bool Connection::spoke(Progress first) {
 void Connection::beginHandshake(bool full) {
     // Its next handler, the one that reads the hello into TLS, runs there already.
     if (full && place_) place_->away.store(true, std::memory_order_release);
+    if (holdsSlot_) {
+        transport_->onHandshakeWaits([this] {
+            // A hello larger than was looked at, not all in yet: its peer's
+            // turn, and the slot the next one's at once.
+            waitsForPeer();
+            leaveGate();
+        });
+    }
     transport_->handshake([self = shared_from_this()](error_code ec, std::size_t) {
         if (self->place_) self->place_->away.store(false, std::memory_order_release);
         self->leaveGate();
         if (ec || self->closed_) return self->close();
         self->handshakeDone_ = true;
+        // The client's last handshake flight is acknowledged now: with
+        // Nagle's algorithm its request waits for that, and nothing of ours
+        // would carry it before the kernel's delayed acknowledgement.
+        self->transport_->acknowledgeNow();
         self->progressed(Progress::Handshake, self->server_.now());
         self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
         self->detectProtocol();
@@ -107,7 +133,7 @@ void Connection::beginHandshake(bool full) {
 
 void Connection::leaveGate() {
     if (!std::exchange(holdsSlot_, false)) return;
-    server_.handshakes.leave();
+    server_.handshakes.leave(*this);
 }
 
 // ---- deadlines and closing ----
@@ -152,7 +178,6 @@ void Connection::close() {
     ending();
     phaseDeadline_ = kNoDeadline;
     shareDeadline_ = kNoDeadline;
-    descriptor_ = -1;
     leaveGate();
     stopStreams();
     releaseBody(h1Charge_);
@@ -162,7 +187,12 @@ void Connection::close() {
     pending_ = 0;
     // What follows a write holds this connection; the bytes stay, a write in flight may still read them.
     for (Pending& pending : outq_) pending.after = nullptr;
-    transport_->close();
+    {
+        // Admission looks at the socket under this lock.
+        std::lock_guard lock(socketMutex_);
+        descriptor_ = -1;
+        transport_->close();
+    }
     gone();
     server_.connectionClosed(*this);
 }

@@ -113,8 +113,13 @@ public:
     virtual void handshake(Handler done) = 0;
     // Called during the handshake once the peer's whole hello is answered.
     virtual void onHelloAnswered(std::function<void()> listener) { (void)listener; }
-    // What waits unread: the whole TLS hello, or part of it.
-    virtual Admitted::Progress waiting() const { return Admitted::Progress::Hello; }
+    // Called (once) should the handshake, before that, have to wait for the
+    // peer with nothing left to read.
+    virtual void onHandshakeWaits(std::function<void()> listener) { (void)listener; }
+    // What the peer sent last is acknowledged now, not when the kernel's
+    // delayed acknowledgement would: a client whose next write waits for it
+    // (Nagle's algorithm) sends it at once.
+    virtual void acknowledgeNow() {}
     // The socket's descriptor, or -1 where there is none.
     virtual int descriptor() const { return -1; }
     virtual void readSome(asio::mutable_buffer into, Handler done) = 0;
@@ -167,45 +172,28 @@ private:
 // that session before, and the session was neither revoked nor expired since.
 bool offers_our_ticket(int fd, TicketKeys& keys);
 
-// Full handshakes that may be under way at once. The first flight of one
-// is the costly part; a peer resuming by ticket never waits here, so a
-// paired phone's reconnect does not queue behind strangers' handshakes.
-class HandshakeGate {
-public:
-    explicit HandshakeGate(std::size_t limit) : limit_(limit) {}
-    // True when a slot is the caller's now; else `connection` is handed one
-    // later: `wake` runs then, from the thread that gave it back.
-    bool enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake);
-    // A slot given back: the next waiting connection still open takes it.
-    void leave();
-    // Once no server thread runs.
-    void clear() {
-        std::lock_guard lock(mutex_);
-        waiting_.clear();
-    }
-
-private:
-    struct Waiting {
-        std::shared_ptr<Admitted> connection;
-        std::function<void()> wake;
-    };
-    const std::size_t limit_;
-    std::mutex mutex_;
-    std::size_t busy_ = 0;
-    std::deque<Waiting> waiting_;
-};
-
 // `states`: counts the connections holding TLS state.
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states);
-// What a peer has sent on `fd` that is not read yet: nothing, part of a TLS
-// record, or a whole one (a client's hello comes in one).
+// What a peer has sent on `fd` so far, looked at without taking it: it
+// closed before its hello was whole, nothing yet, part of a TLS hello (its
+// records well formed so far), the whole hello (its last record in: a hello
+// may come in many records, one byte each), or bytes no TLS client sends
+// first. `wakeAt`: for part of a hello, the bytes waiting once its next
+// record is whole.
+enum class Start { Gone, Nothing, PartOfAHello, Hello, NotTls };
+struct HelloLook {
+    Start start = Start::Nothing;
+    std::size_t wakeAt = 0;
+};
+HelloLook look_at_hello(int fd);
+// What admission reckons of it: nothing, part of a hello, the whole hello.
+Admitted::Progress progress_of(Start start);
+// The same, of what waits on `fd` now.
 Admitted::Progress waiting_on(int fd);
-// What waits on `fd` short of a whole record: the peer closed before a byte,
-// nothing yet, the start of a TLS handshake record, or bytes no TLS client sends first.
-enum class Start { Gone, Nothing, PartOfARecord, NotTls };
-Start peek_start(int fd);
-// The socket wakes its reader once the record begun on it is whole; then for any byte again.
-void wake_for_whole_record(int fd);
+// The peer closed or reset its end.
+bool peer_gone(int fd);
+// The socket wakes its reader once `bytes` wait (or the peer ends); then for any byte again.
+void wake_once_waiting(int fd, std::size_t bytes);
 void wake_for_any_byte(int fd);
 SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets);
 
@@ -216,6 +204,9 @@ struct SyncdServer::Impl {
     ServerOptions options;
     // Connections holding TLS state; declared before the loops their connections die with.
     std::atomic<std::size_t> tlsStates{0};
+    // Connections whose start ran off their strand, or after something else
+    // ran on it (an eviction, a deadline): none, ever.
+    std::atomic<std::size_t> startsOutOfTurn{0};
     SyncdRouter router;
     // Null in transcripts: handlers and file reads run on the loop.
     std::unique_ptr<asio::thread_pool> pool;
@@ -340,9 +331,16 @@ public:
     void forceClose() { close(); }
     // At once: a close exchange would keep the descriptor the newcomer needs.
     void evict() override;
+    // Admission's looks at its socket, from other threads: under the lock
+    // its close takes, so a look never meets a descriptor closed meanwhile
+    // (or already another connection's).
     bool helloWaiting() const override {
-        const int fd = descriptor_.load();
-        return fd >= 0 && waiting_on(fd) == Progress::Hello;
+        std::lock_guard lock(socketMutex_);
+        return descriptor_ >= 0 && waiting_on(descriptor_) == Progress::Hello;
+    }
+    bool peerGone() const override {
+        std::lock_guard lock(socketMutex_);
+        return descriptor_ >= 0 && peer_gone(descriptor_);
     }
     void sweep(std::int64_t now);
     // Closed, and every budget it drew on given back.
@@ -436,7 +434,7 @@ private:
     beast::flat_buffer scratch_;
     bool handshakeDone_ = false;
     bool spoke_ = false;
-    bool waitsForRecord_ = false;  // its socket wakes for a whole record only
+    bool waitsForRecord_ = false;  // its socket wakes once the next record of its hello is whole
     bool holdsSlot_ = false;  // of the server's handshake gate
     bool closed_ = false;
     bool closing_ = false;
@@ -444,7 +442,8 @@ private:
     bool readPending_ = false;
     std::atomic<bool> deadlinePosted_{false};
     // The socket's while it is open, for admission's look at it; -1 once closed.
-    std::atomic<int> descriptor_{-1};
+    int descriptor_ = -1;
+    mutable std::mutex socketMutex_;
 
     Phase phase_ = Phase::Handshake;
     std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};

@@ -43,6 +43,16 @@ constexpr int kAcceptBatch = 1024;
 // behind a single host's flood of connects, and the phone's waited in the
 // queue behind them.
 constexpr unsigned kAcceptThreads = 3;
+// How far into what a peer sent first its hello is looked for: a hello in
+// one-byte records, each with its 5-byte header, fits several times over.
+constexpr std::size_t kHelloLook = 32 * 1024;
+// A TLS record's payload at most, ciphertext's allowance included.
+constexpr std::size_t kMaxRecord = 16384 + 2048;
+// One address holds at most this part of the handshake slots at once.
+constexpr unsigned kSlotsPerAddressPart = 3;
+
+// Full handshakes under way at once, each on a handshake thread of its own.
+unsigned handshake_slots(const ServerOptions& options) { return std::max(2u, options.networkThreads); }
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -56,6 +66,7 @@ Admission::Limits admission_limits(const ServerOptions& options) {
     l.addressShare = options.addressShare ? options.addressShare : std::max<std::size_t>(4, l.cap / 8);
     l.sessionShare = std::max<std::size_t>(1, options.sessionShare);
     l.grace = std::chrono::duration_cast<Steady::duration>(options.handshakeGrace).count();
+    l.roundTrip = std::chrono::duration_cast<Steady::duration>(options.roundTrip).count();
     return l;
 }
 
@@ -70,36 +81,69 @@ void fix_mmap_threshold() {
 
 }  // namespace
 
-Admitted::Progress waiting_on(int fd) {
-    unsigned char head[5];
-    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
-    if (n <= 0) return Admitted::Progress::Silent;
-    int queued = 0;
-    if (n == 5 && head[0] == 0x16 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued >= 5 + ((head[3] << 8) | head[4])) {
-        return Admitted::Progress::Hello;
-    }
-    return Admitted::Progress::Spoke;
-}
-
-Start peek_start(int fd) {
-    // The peer's end, behind bytes still unread.
+bool peer_gone(int fd) {
     pollfd end{fd, POLLRDHUP, 0};
-    if (::poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR))) return Start::Gone;
-    unsigned char head[5];
-    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0) return Start::Gone;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Start::Nothing : Start::Gone;
-    // A handshake record of TLS 1.x no longer than the protocol allows.
-    if (head[0] != 0x16 || (n >= 2 && head[1] != 3)) return Start::NotTls;
-    if (n == 5 && ((head[3] << 8) | head[4]) > 16384 + 2048) return Start::NotTls;
-    return Start::PartOfARecord;
+    return ::poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
 }
 
-void wake_for_whole_record(int fd) {
-    unsigned char head[5];
-    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
-    // Readable only once the whole record is in (or the peer ends): no wake per byte.
-    int low = n == 5 ? 5 + ((head[3] << 8) | head[4]) : 5;
+HelloLook look_at_hello(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
+    unsigned char buf[kHelloLook];
+    const ssize_t n =
+        ::recv(fd, buf, std::clamp<std::size_t>(static_cast<std::size_t>(queued), 1, sizeof buf), MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return {Start::Gone};
+    if (n < 0) return {errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Start::Nothing : Start::Gone};
+    const auto seen = static_cast<std::size_t>(n);
+    // Handshake records of TLS 1.x, none longer than the protocol allows,
+    // carrying a ClientHello: whole once its records hold all of its length.
+    std::size_t at = 0;
+    std::size_t gathered = 0;  // of the hello, its 4-byte header included
+    std::size_t length = 0;    // the same, whole; 0 until its header is in
+    unsigned char header[4];
+    // Part of one, unless the peer ended behind it: then no more follows.
+    const auto part = [fd](std::size_t wakeAt) {
+        return peer_gone(fd) ? HelloLook{Start::Gone} : HelloLook{Start::PartOfAHello, wakeAt};
+    };
+    for (;;) {
+        const std::size_t left = seen - at;
+        if ((left >= 1 && buf[at] != 0x16) || (left >= 2 && buf[at + 1] != 3)) return {Start::NotTls};
+        if (left < 5) return part(at + 5);
+        const std::size_t record = (std::size_t(buf[at + 3]) << 8) | buf[at + 4];
+        if (record > kMaxRecord) return {Start::NotTls};
+        if (left < 5 + record) {
+            // A hello in so many pieces that they fill the look is taken as
+            // whole: its handshake gives its slot back should it wait for more.
+            if (seen == sizeof buf) return {Start::Hello};
+            return part(at + 5 + record);
+        }
+        for (std::size_t i = 0; i < record && gathered + i < 4; ++i) header[gathered + i] = buf[at + 5 + i];
+        gathered += record;
+        at += 5 + record;
+        if (length == 0 && gathered >= 4) {
+            if (header[0] != 1) return {Start::NotTls};  // ClientHello
+            length = 4 + ((std::size_t(header[1]) << 16) | (std::size_t(header[2]) << 8) | header[3]);
+        }
+        if (length != 0 && gathered >= length) return {Start::Hello};
+    }
+}
+
+Admitted::Progress waiting_on(int fd) { return progress_of(look_at_hello(fd).start); }
+
+Admitted::Progress progress_of(Start start) {
+    switch (start) {
+        case Start::Gone:
+        case Start::Nothing: return Admitted::Progress::Silent;
+        case Start::Hello: return Admitted::Progress::Hello;
+        case Start::PartOfAHello:
+        case Start::NotTls: return Admitted::Progress::Spoke;
+    }
+    return Admitted::Progress::Silent;
+}
+
+void wake_once_waiting(int fd, std::size_t bytes) {
+    // Readable only once so much is in (or the peer ends): no wake per byte.
+    const int low = static_cast<int>(std::min(bytes, kHelloLook));
     ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &low, sizeof low);
 }
 
@@ -120,8 +164,8 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       output(options.outputTotalLimit),
       streamPool(options.streamPoolBytes),
       tickets(std::chrono::hours(1), [this](std::uint64_t tag) { return session_live(router.state(), tag); }),
-      handshakes(std::max(2u, options.networkThreads)) {
-    handshakeThreads = std::max(2u, options.networkThreads);
+      handshakes(handshake_slots(options), std::max(1u, handshake_slots(options) / kSlotsPerAddressPart)) {
+    handshakeThreads = handshake_slots(options);
     handshakeIo = std::make_unique<asio::io_context>(static_cast<int>(handshakeThreads));
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
@@ -239,8 +283,14 @@ void SyncdServer::Impl::admitAccepted(int fd, const sockaddr_storage& from, sock
         peer = {remote.address().to_string(), remote.port(), true};
     }
     // A phone's connection is often accepted with its hello already waiting,
-    // in the same batch as a flood of silent ones.
-    const Admitted::Progress first = waiting_on(fd);
+    // in the same batch as a flood of silent ones; one whose peer has gone
+    // already (a connect and reset) costs its accept and its close only.
+    const Start start = look_at_hello(fd).start;
+    if (start == Start::Gone) {
+        ::close(fd);
+        return;
+    }
+    const Admitted::Progress first = progress_of(start);
     if (!admission.admit(peer.ip, now(), first)) {
         // Every connection that could go is trusted, or the host holds its share: turned away.
         ::close(fd);
@@ -261,8 +311,11 @@ void SyncdServer::Impl::admitAccepted(int fd, const sockaddr_storage& from, sock
     auto strand = socket.get_executor();
     auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates),
                                                    std::move(peer), std::move(place));
-    admission.add(connection, now(), first);
-    connection->start();
+    connection->progressed(first, now());
+    // Started on its strand before admission, and so an eviction, can see
+    // it: whatever another thread then asks of it runs on the strand after.
+    asio::post(strand, [connection] { connection->start(); });
+    admission.add(connection);
     armSweep();
 }
 
@@ -324,6 +377,8 @@ std::size_t SyncdServer::openConnections() const { return impl_->admission.open(
 std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); }
 
 std::size_t SyncdServer::tlsStates() const { return impl_->tlsStates.load(); }
+
+std::size_t SyncdServer::startsOutOfTurn() const { return impl_->startsOutOfTurn.load(); }
 
 std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }
 

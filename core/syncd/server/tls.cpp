@@ -3,6 +3,8 @@
 
 #include <sys/ioctl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <sys/socket.h>
 
@@ -69,6 +71,40 @@ int transport_index() {
     return index;
 }
 
+// The socket under a connection's TLS. While `onWait` is set, it is told
+// when the TLS stack must wait for the peer with nothing left to read.
+class WatchedSocket {
+public:
+    using executor_type = tcp::socket::executor_type;
+    using lowest_layer_type = tcp::socket::lowest_layer_type;
+
+    explicit WatchedSocket(tcp::socket socket) : socket_(std::move(socket)) {}
+
+    executor_type get_executor() noexcept { return socket_.get_executor(); }
+    lowest_layer_type& lowest_layer() { return socket_.lowest_layer(); }
+    const lowest_layer_type& lowest_layer() const { return socket_.lowest_layer(); }
+    tcp::socket& socket() { return socket_; }
+    const tcp::socket& socket() const { return socket_; }
+
+    template <typename Buffers, typename Token>
+    auto async_read_some(const Buffers& into, Token&& token) {
+        if (onWait) {
+            int waiting = 0;
+            if (::ioctl(socket_.native_handle(), FIONREAD, &waiting) == 0 && waiting == 0) std::exchange(onWait, nullptr)();
+        }
+        return socket_.async_read_some(into, std::forward<Token>(token));
+    }
+    template <typename Buffers, typename Token>
+    auto async_write_some(const Buffers& bytes, Token&& token) {
+        return socket_.async_write_some(bytes, std::forward<Token>(token));
+    }
+
+    std::function<void()> onWait;
+
+private:
+    tcp::socket socket_;
+};
+
 class TlsTransport final : public Transport {
 public:
     TlsTransport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states)
@@ -82,19 +118,31 @@ public:
     }
 
     void onHelloAnswered(std::function<void()> listener) override { helloAnswered_ = std::move(listener); }
-    Admitted::Progress waiting() const override { return waiting_on(descriptor()); }
+    void onHandshakeWaits(std::function<void()> listener) override { handshakeWaits_ = std::move(listener); }
     int descriptor() const override { return const_cast<TlsTransport*>(this)->lowest().native_handle(); }
 
     void helloAnswered() {
+        // Past the hello a wait for the peer is the handshake's own.
+        if (tls_) tls_->next_layer().onWait = nullptr;
         if (auto listener = std::exchange(helloAnswered_, nullptr)) listener();
     }
 
     void handshake(Handler done) override {
         // No TLS state before the peer's whole hello: a silent connection costs a socket.
-        tls_.emplace(std::move(socket_), context_);
+        tls_.emplace(WatchedSocket(std::move(socket_)), context_);
         states_.fetch_add(1);
+        tls_->next_layer().onWait = std::exchange(handshakeWaits_, nullptr);
         SSL_set_ex_data(tls_->native_handle(), transport_index(), this);
-        tls_->async_handshake(ssl::stream_base::server, [done = std::move(done)](error_code ec) { done(ec, 0); });
+        tls_->async_handshake(ssl::stream_base::server, [this, done = std::move(done)](error_code ec) {
+            tls_->next_layer().onWait = nullptr;
+            done(ec, 0);
+        });
+    }
+
+    void acknowledgeNow() override {
+        // The acknowledgement the kernel holds back goes at once.
+        const int on = 1;
+        ::setsockopt(lowest().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     }
 
     void readSome(asio::mutable_buffer into, Handler done) override { tls_->async_read_some(into, std::move(done)); }
@@ -118,7 +166,7 @@ public:
 
     std::size_t unsent() const override {
         int n = 0;
-        const tcp::socket& s = tls_ ? tls_->next_layer() : socket_;
+        const tcp::socket& s = tls_ ? tls_->next_layer().socket() : socket_;
         if (!s.is_open() || ::ioctl(const_cast<tcp::socket&>(s).native_handle(), SIOCOUTQ, &n) != 0 || n < 0) return 0;
         return static_cast<std::size_t>(n);
     }
@@ -143,15 +191,16 @@ public:
     std::uint64_t ticketSession() const { return ticketSession_; }
 
 private:
-    tcp::socket& lowest() { return tls_ ? tls_->next_layer() : socket_; }
+    tcp::socket& lowest() { return tls_ ? tls_->next_layer().socket() : socket_; }
 
     std::function<void()> helloAnswered_;
+    std::function<void()> handshakeWaits_;
     bool ticketEarned_ = false;
     std::uint64_t ticketSession_ = 0;
     tcp::socket socket_;  // until the TLS stream takes it
     ssl::context& context_;
     std::atomic<std::size_t>& states_;
-    std::optional<ssl::stream<tcp::socket>> tls_;
+    std::optional<ssl::stream<WatchedSocket>> tls_;
 };
 
 // The server is about to answer a whole ClientHello.
@@ -327,36 +376,6 @@ bool offers_our_ticket(int fd, TicketKeys& keys) {
         p += len;
     }
     return false;
-}
-
-bool HandshakeGate::enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake) {
-    std::lock_guard lock(mutex_);
-    if (busy_ < limit_) {
-        ++busy_;
-        return true;
-    }
-    // Those closed meanwhile (evicted, past their deadline) go from time to time.
-    if (waiting_.size() >= 1024 && waiting_.size() % 1024 == 0) {
-        std::erase_if(waiting_, [](const Waiting& w) { return w.connection->isGone(); });
-    }
-    waiting_.push_back({connection, std::move(wake)});
-    return false;
-}
-
-void HandshakeGate::leave() {
-    std::function<void()> wake;
-    {
-        std::lock_guard lock(mutex_);
-        while (!waiting_.empty() && waiting_.front().connection->isGone()) waiting_.pop_front();
-        if (waiting_.empty()) {
-            if (busy_ > 0) --busy_;
-            return;
-        }
-        wake = std::move(waiting_.front().wake);
-        waiting_.pop_front();
-    }
-    // The slot passes on; the woken connection gives it back in its turn.
-    wake();
 }
 
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states) {

@@ -91,8 +91,9 @@ Transcript serve_transcript(AppState state, const std::vector<std::string>& piec
         MemoryTransport& peerSide = *transport;
         auto connection = std::make_shared<Connection>(server, strand, std::move(transport), peer);
         server.admission.admit(peer.ip, server.now());
-        server.admission.add(connection, server.now());
-        connection->start();
+        connection->progressed(Admitted::Progress::Silent, server.now());
+        server.admission.add(connection);
+        asio::post(strand, [connection] { connection->start(); });
         // Each piece is taken, every answer written; then the peer ends.
         // Only what is ready runs: an open event stream's timers would
         // keep the loop busy for ever, and its first delivery is at once.

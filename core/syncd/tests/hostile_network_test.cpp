@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/syncd/credentials.h"
+#include "core/syncd/server/admission.h"
 #include "core/syncd/sessions.h"
 #include "core/syncd/syncd_crypto.h"
 #include "core/syncd/syncd_router.h"
@@ -35,6 +36,7 @@
 #include "core/syncd/tests/syncd_test_support.h"
 #include "testing/child_case.h"
 #include "testing/resident_memory.h"
+#include "testing/time_scale.h"
 #include "testing/tls_client.h"
 
 namespace corvane_syncd::testing {
@@ -317,6 +319,10 @@ protected:
     }
 
     void TearDown() override {
+        // Whatever a case did, every connection began on its strand, first.
+        if (server_) {
+            EXPECT_EQ(server_->startsOutOfTurn(), 0u);
+        }
         server_.reset();
         ::setrlimit(RLIMIT_NOFILE, &savedLimit_);
     }
@@ -368,6 +374,15 @@ protected:
         const auto at = answer.find("\"session_token\":\"");
         if (code != 200 || at == std::string::npos) return {};
         return answer.substr(at + 17, answer.find('"', at + 17) - at - 17);
+    }
+
+    // A second phone pairs by the PIN the desktop shows: the status.
+    int pairByPin() {
+        auto client = TlsClient::open(port());
+        if (!client) return 0;
+        const std::string body = R"({"client_pubkey_hash":"second","pin":"123456"})";
+        return client->request("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     }
 
     int fetch(TlsClient& client, const std::string& token) {
@@ -849,6 +864,26 @@ TEST_F(HostileNetworkTest, AtTheCapSilentConnectionsGoBeforeOneThatSpoke) {
     for (int fd : silent) ::close(fd);
 }
 
+// A connection starts on its strand before admission can see it: at the cap
+// each newcomer evicts another from the accept thread while the loops start
+// the ones just accepted, and none is started off its strand or after its
+// eviction ran.
+TEST_F(HostileNetworkTest, AConnectionStartsOnItsStrandBeforeAnEvictionCanReachIt) {
+    ServerOptions o = options();
+    o.maxConnections = 8;
+    start(o);
+    std::vector<int> fds;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = tcp_connect(port(), i % 2 ? nullptr : "127.0.0.2");
+        ASSERT_GE(fd, 0) << "connection " << i;
+        fds.push_back(fd);
+    }
+    EXPECT_TRUE(openFallsTo(server_->connectionCap())) << server_->openConnections();
+    EXPECT_EQ(server_->startsOutOfTurn(), 0u) << "of " << fds.size();
+    for (int fd : fds) ::close(fd);
+    EXPECT_TRUE(openFallsTo(0));
+}
+
 // Connections that never speak cost a socket, not TLS state; thousands of
 // them, and thousands of reconnects, leave the memory as it was. Measured in
 // a process of its own: after the other cases the test process's own memory
@@ -940,8 +975,15 @@ TEST_F(HostileNetworkTest, AnAttackerOnAnAddressThatShowedASessionHoldsOnlyItsSh
         std::deque<int> held;
         std::deque<std::unique_ptr<TlsClient>> heldTls;
         long opened = 0;
-        const auto end = std::chrono::steady_clock::now() + 1500ms;
-        while (std::chrono::steady_clock::now() < end && opened < 1'100) {
+        // A second and a half at least, and until the address opened twice
+        // its share: a handshake under a sanitizer on a loaded machine takes
+        // long enough that 1.5 s was less than a share of TLS connections.
+        const long twiceShare = static_cast<long>(server_->connectionCap() / 8) * 2;
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + 1500ms;
+        const auto until = start + corvane::testing::scaled(15s);
+        while (opened < 1'100 && std::chrono::steady_clock::now() < until &&
+               (std::chrono::steady_clock::now() < end || opened <= twiceShare)) {
             const char* from = "127.0.0.1";
             if (kind == Kind::Silent) {
                 const int fd = tcp_connect(port(), from);
@@ -1089,9 +1131,13 @@ int fetch_on(int fd, const std::string& token, SSL* ssl = nullptr, Resumption* r
     return got.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(got.substr(9, 3)) : 0;
 }
 
-// A client's hello as its TLS writes it first, and the client, waiting for the answer.
-std::pair<std::string, SSL*> client_hello() {
+// A client's hello as its TLS writes it first, and the client, waiting for
+// the answer; `alpn`, when given, the protocols it offers (wire form).
+std::pair<std::string, SSL*> client_hello(const std::string& alpn = {}) {
     SSL* ssl = SSL_new(client_context());
+    if (!alpn.empty()) {
+        SSL_set_alpn_protos(ssl, reinterpret_cast<const unsigned char*>(alpn.data()), static_cast<unsigned>(alpn.size()));
+    }
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());
     SSL_set_bio(ssl, in, out);
@@ -1099,6 +1145,19 @@ std::pair<std::string, SSL*> client_hello() {
     std::string hello(static_cast<std::size_t>(BIO_pending(out)), '\0');
     BIO_read(out, hello.data(), static_cast<int>(hello.size()));
     return {hello, ssl};
+}
+
+// The same hello in TLS records of one byte each.
+std::string in_one_byte_records(const std::string& flight) {
+    std::string records;
+    for (std::size_t at = 0; at + 5 <= flight.size();) {
+        const std::size_t length = (std::size_t(std::uint8_t(flight[at + 3])) << 8) | std::uint8_t(flight[at + 4]);
+        for (std::size_t i = 0; i < length && at + 5 + i < flight.size(); ++i) {
+            records += flight.substr(at, 3) + std::string("\0\x01", 2) + flight[at + 5 + i];
+        }
+        at += 5 + length;
+    }
+    return records;
 }
 
 // A hello that comes in pieces (its first byte, its record's header, half of
@@ -1133,6 +1192,209 @@ TEST_F(HostileNetworkTest, AHelloInPiecesHoldsNoTlsStateUntilItIsWhole) {
     EXPECT_EQ(fetch_on(fd, token, ssl), 200);
     for (const auto& [waiting, part] : pieces) ::close(waiting);
     EXPECT_TRUE(openFallsTo(0));
+}
+
+// The handshake slots as the server hands them out: one address holds two
+// of six at most, however many of its connections wait, and the addresses
+// waiting take the slots given back in turn, so a host whose hellos fill the
+// queue keeps another's full handshake (the phone's) behind two of its own
+// at most, not behind all of them; a connection gone while it waited is
+// passed over.
+TEST_F(HostileNetworkTest, OneAddressHoldsAFewHandshakeSlotsAndAddressesTakeTurns) {
+    struct Waiter : Admitted {
+        using Admitted::Admitted;
+        void evict() override {}
+    };
+    HandshakeGate gate(6, 2);
+    std::vector<std::string> woken;
+    std::vector<std::shared_ptr<Waiter>> kept;
+    const auto enter = [&](const std::string& address) {
+        auto c = std::make_shared<Waiter>(address);
+        kept.push_back(c);
+        return gate.enter(c, [&woken, address] { woken.push_back(address); });
+    };
+    int atOnce = 0;
+    for (int i = 0; i < 50; ++i) atOnce += enter("flood") ? 1 : 0;
+    EXPECT_EQ(atOnce, 2) << "of one address's fifty";
+    for (const char* other : {"a", "b", "c", "d"}) EXPECT_TRUE(enter(other)) << other;
+    EXPECT_FALSE(enter("gone"));
+    kept.back()->gone();
+    EXPECT_FALSE(enter("phone")) << "all six are taken";
+    const Waiter& flood = *kept.front();
+    for (int left = 0; left < 3 && std::find(woken.begin(), woken.end(), "phone") == woken.end(); ++left) gate.leave(flood);
+    EXPECT_EQ(std::count(woken.begin(), woken.end(), "phone"), 1) << "woken after " << woken.size() << " of the flood's";
+    EXPECT_LE(woken.size(), 2u);
+    EXPECT_EQ(std::count(woken.begin(), woken.end(), "gone"), 0);
+}
+
+// Six connections whose hellos come slowly hold no handshake slot: hellos
+// in one-byte records, one every 100 ms (from one address or from six),
+// take none until they are whole, and hellos too long to be looked at whole
+// that stop short of their end give theirs back as their handshake waits.
+// Meanwhile the phone, reconnecting for every fetch without resuming (a full
+// handshake each time, near and 25 ms away), loses nothing, and a second
+// phone pairs by PIN.
+TEST_F(HostileNetworkTest, SlowHellosHoldNoHandshakeSlot) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    std::string manyProtocols;  // 150 of 255 bytes: a hello of some 38 KB
+    for (int i = 0; i < 150; ++i) manyProtocols += std::string(1, '\xff') + std::string(255, 'a' + i % 26);
+    struct Case {
+        const char* name;
+        int addresses;
+        bool oneByteRecords;
+    };
+    for (const Case& c : {Case{"one-byte records, one address", 1, true}, Case{"one-byte records, six addresses", 6, true},
+                          Case{"a long hello stopping short, six addresses", 6, false}}) {
+        SCOPED_TRACE(c.name);
+        auto [hello, ssl] = client_hello(c.oneByteRecords ? std::string() : manyProtocols);
+        SSL_free(ssl);
+        const std::string bytes = c.oneByteRecords ? in_one_byte_records(hello) : hello.substr(0, hello.size() - 100);
+        ASSERT_GT(bytes.size(), c.oneByteRecords ? 1000u : 32'768u);
+        Phones phones(port(), token);
+        const std::vector<std::string> from = hosts(7, c.addresses);
+        std::vector<int> slow;
+        for (int i = 0; i < 6; ++i) slow.push_back(tcp_connect(port(), from[static_cast<std::size_t>(i % c.addresses)].c_str()));
+        if (!c.oneByteRecords) {
+            for (int fd : slow) ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
+        int paired = 0;
+        const auto end = std::chrono::steady_clock::now() + 1500ms;
+        for (std::size_t sent = 0; std::chrono::steady_clock::now() < end; sent += 6) {
+            if (c.oneByteRecords && sent + 6 <= bytes.size()) {
+                for (int fd : slow) ::send(fd, bytes.data() + sent, 6, MSG_NOSIGNAL);
+            }
+            std::this_thread::sleep_for(100ms);
+            if (sent == 30) paired = pairByPin();
+        }
+        // Nor do they hold TLS state: what there is, the phones' connections hold.
+        if (c.oneByteRecords) {
+            EXPECT_LT(server_->tlsStates(), slow.size());
+        }
+        EXPECT_EQ(paired, 200) << "a pairing by PIN";
+        EXPECT_TRUE(phones.servedThroughout());
+        for (int fd : slow) ::close(fd);
+        EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
+    }
+}
+
+// A client that leaves Nagle's algorithm on writes its request only once
+// its last handshake flight is acknowledged; the server acknowledges it at
+// once, so the first answer comes as soon after the handshake as for a
+// client that sets TCP_NODELAY, not a delayed acknowledgement (40 ms) later.
+TEST_F(HostileNetworkTest, TheFirstAnswerComesAtOnceWhateverTheClientsNagleSetting) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    // The least time from the end of the handshake to the answer's first byte, of a few tries.
+    const auto firstAnswer = [&](bool nagle) {
+        auto least = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 5; ++i) {
+            const int fd = tcp_connect(port(), nullptr, 0, nagle);
+            if (fd < 0) continue;
+            SSL* ssl = SSL_new(client_context());
+            SSL_set_fd(ssl, fd);
+            SSL_set_min_proto_version(ssl, TLS1_3_VERSION);
+            if (SSL_connect(ssl) == 1) {
+                const auto handshaken = std::chrono::steady_clock::now();
+                const std::string ask = snapshot_request(token);
+                char byte;
+                if (SSL_write(ssl, ask.data(), static_cast<int>(ask.size())) > 0 && SSL_read(ssl, &byte, 1) == 1) {
+                    least = std::min(least, std::chrono::steady_clock::now() - handshaken);
+                }
+            }
+            SSL_free(ssl);
+            ::close(fd);
+        }
+        return least;
+    };
+    const auto withoutNagle = firstAnswer(false);
+    const auto withNagle = firstAnswer(true);
+    ASSERT_NE(withoutNagle, std::chrono::steady_clock::duration::max());
+    EXPECT_LT(withNagle, withoutNagle + 20ms)
+        << std::chrono::duration<double, std::milli>(withNagle).count() << " ms against "
+        << std::chrono::duration<double, std::milli>(withoutNagle).count() << " ms with TCP_NODELAY";
+}
+
+// Admission at the cap, on connections whose sockets are stand-ins: beside
+// a far phone's connection, still silent 25 ms after its accept, a
+// newcomer makes room among connections reset already (a connect-and-reset
+// flood, younger than the phone's), idle strangers or hellos coming slowly
+// (part of a hello each, younger too: a client sends its hello whole); the
+// phone's goes only once it is older than a round trip without a hello.
+TEST_F(HostileNetworkTest, AtTheCapASilentNewcomerIsJudgedByItsAgeAgainstARoundTrip) {
+    struct Stand : Admitted {
+        Stand(std::string address, bool reset) : Admitted(std::move(address)), reset(reset) {}
+        void evict() override { evicted = true; }
+        bool peerGone() const override { return reset; }
+        const bool reset;
+        bool evicted = false;
+    };
+    using Progress = Admitted::Progress;
+    const auto ms = [](int n) { return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(n)).count(); };
+    struct Case {
+        const char* name;
+        int phoneAge;        // ms since its accept, silent throughout
+        Progress others;     // what the other seven are doing
+        int othersAge;       // ms since their last step
+        bool othersReset;    // their peers gone
+        bool phoneGoes;
+    };
+    const Case cases[] = {
+        {"a connect-and-reset flood", 25, Progress::Silent, 1, true, false},
+        {"idle strangers", 25, Progress::Replied, 50, false, false},
+        {"hellos coming slowly, part of one each", 25, Progress::Spoke, 5, false, false},
+        {"a phone silent past its round trip", 300, Progress::Replied, 50, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Admission admission({.cap = 8, .addressShare = 8, .sessionShare = 16, .grace = ms(1000), .roundTrip = ms(250)});
+        const std::int64_t now = ms(10'000);
+        std::vector<std::shared_ptr<Stand>> open;
+        const auto join = [&](const std::string& address, Progress p, std::int64_t at, bool reset) {
+            EXPECT_TRUE(admission.admit(address, now, p));
+            open.push_back(std::make_shared<Stand>(address, reset));
+            open.back()->progressed(p, at);
+            admission.add(open.back());
+        };
+        join("phone", Progress::Silent, now - ms(c.phoneAge), false);
+        for (int i = 0; i < 7; ++i) join("stranger " + std::to_string(i), c.others, now - ms(c.othersAge), c.othersReset);
+        EXPECT_TRUE(admission.admit("newcomer", now, Progress::Silent)) << "room made";
+        EXPECT_EQ(open.front()->evicted, c.phoneGoes);
+        EXPECT_EQ(std::count_if(open.begin(), open.end(), [](const auto& s) { return s->evicted; }), 1);
+    }
+}
+
+// Connections opened and reset at once from a thousand addresses, as fast
+// as four threads can, keep the cap full beside the phone, whose far
+// connection is silent for 25 ms after its connect (its hello lags by the
+// relay's delay): that connection is not the one the flood pushes out.
+TEST_F(HostileNetworkTest, AConnectAndResetFloodBesideAPhoneWhoseHelloLagsItsConnect) {
+    rlimit low = savedLimit_;
+    low.rlim_cur = 320;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    std::atomic<long> resets{0};
+    {
+        std::vector<std::jthread> flood;
+        for (int w = 0; w < 4; ++w) {
+            flood.emplace_back([&, w](std::stop_token stop) {
+                const std::vector<std::string> from = hosts(20 + w, 250);
+                for (std::size_t i = 0; !stop.stop_requested(); ++i) {
+                    const int fd = tcp_connect(port(), from[i % from.size()].c_str());
+                    if (fd < 0) continue;
+                    const linger reset{1, 0};
+                    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    ::close(fd);
+                    ++resets;
+                }
+            });
+        }
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(phones.servedThroughout());
+    }
+    EXPECT_GT(resets.load(), 4 * static_cast<long>(server_->connectionCap())) << "the cap was filled over and over";
 }
 
 // A ticket is worth what its session still is: the phone's next connection
