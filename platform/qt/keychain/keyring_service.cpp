@@ -123,6 +123,18 @@ std::int32_t statusFrom(GError* error, WaitEnd end) {
 
 namespace {
 
+// A proxy's signal subscriptions belong to the context it was opened in,
+// that call's own; when the proxy goes, GDBus frees their data in idles
+// there, which nobody runs once that call has ended. The service keeps the
+// context and runs them as it goes.
+void keepOpeningContext(SecretService* service, GMainContext* context) {
+    g_object_set_data_full(G_OBJECT(service), "corvane-opened-in", g_main_context_ref(context), [](gpointer c) {
+        auto* opened = static_cast<GMainContext*>(c);
+        pumpContext(opened, RequestState::kDrainLimit);
+        g_main_context_unref(opened);
+    });
+}
+
 std::int32_t leftBehind() {
     lastError() = "the keyring did not answer in time";
     return ks::notAnswering;
@@ -195,14 +207,23 @@ std::int32_t connectService(Requests& requests, ServiceLink& out) {
         out.service = secret_service_open_finish(result, &error);
         g_object_unref(result);
         if (!out.service) return statusFrom(error, requests.end());
+        keepOpeningContext(out.service, requests.context());
         gchar* opened = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(out.service));
         out.owner = opened ? opened : owner;
         g_free(opened);
-        Kept& k = kept();
-        std::lock_guard lock(k.mutex);
-        if (k.service) g_object_unref(k.service);
-        k.service = SECRET_SERVICE(g_object_ref(out.service));
-        k.owner = out.owner;
+        SecretService* replaced = nullptr;
+        {
+            Kept& k = kept();
+            std::lock_guard lock(k.mutex);
+            if (k.service && k.owner == out.owner) {
+                // Another call opened one for this owner meanwhile: one is kept.
+                replaced = std::exchange(out.service, SECRET_SERVICE(g_object_ref(k.service)));
+            } else {
+                replaced = std::exchange(k.service, SECRET_SERVICE(g_object_ref(out.service)));
+                k.owner = out.owner;
+            }
+        }
+        if (replaced) g_object_unref(replaced);
     }
     requests.followOwner(out.owner);
     serviceSeen = true;
