@@ -268,8 +268,7 @@ bool HandshakeGate::enter(const std::shared_ptr<Admitted>& connection, std::func
     Address& address = addresses_[connection->address()];
     while (!address.waiting.empty() && address.waiting.front().connection->isGone()) address.waiting.pop_front();
     if (busy_ < limit_ && address.busy < perAddress_ && address.waiting.empty()) {
-        ++busy_;
-        ++address.busy;
+        take(address);
         return true;
     }
     // Those closed meanwhile (evicted, past their deadline) go from time to time.
@@ -297,6 +296,11 @@ void HandshakeGate::leave(const Admitted& connection) {
     if (wake) wake();
 }
 
+void HandshakeGate::take(Address& address) {
+    ++busy_;
+    if (++address.busy > mostHeldByOne_.load(std::memory_order_relaxed)) mostHeldByOne_.store(address.busy);
+}
+
 std::function<void()> HandshakeGate::next() {
     // Each address waiting in turn, once round at most.
     for (std::size_t looked = turn_.size(); looked > 0 && busy_ < limit_; --looked) {
@@ -315,8 +319,7 @@ std::function<void()> HandshakeGate::next() {
         }
         std::function<void()> wake = std::move(address.waiting.front().wake);
         address.waiting.pop_front();
-        ++busy_;
-        ++address.busy;
+        take(address);
         if (address.waiting.empty()) address.inTurn = false;
         else turn_.push_back(std::move(name));
         return wake;

@@ -188,6 +188,9 @@ public:
     // `connection`'s slot given back: it passes to the next address in turn
     // with a connection still open waiting and a slot to spare.
     void leave(const Admitted& connection);
+    std::size_t limit() const { return limit_; }
+    // The most slots one address held at once so far.
+    std::size_t mostHeldByOneAddress() const { return mostHeldByOne_.load(); }
     // Once no server thread runs.
     void clear() {
         std::lock_guard lock(mutex_);
@@ -207,11 +210,14 @@ private:
     };
     // Under mutex_: the next connection that takes a free slot, its wake; empty when none may.
     std::function<void()> next();
+    // Under mutex_: one more slot is `address`'s.
+    void take(Address& address);
 
     const std::size_t limit_;
     const std::size_t perAddress_;
     std::mutex mutex_;
     std::size_t busy_ = 0;
+    std::atomic<std::size_t> mostHeldByOne_{0};
     std::unordered_map<std::string, Address> addresses_;
     std::deque<std::string> turn_;  // addresses with connections waiting, in turn
 };

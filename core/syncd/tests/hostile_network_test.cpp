@@ -1227,6 +1227,37 @@ TEST_F(HostileNetworkTest, OneAddressHoldsAFewHandshakeSlotsAndAddressesTakeTurn
     EXPECT_EQ(std::count(woken.begin(), woken.end(), "gone"), 0);
 }
 
+// The same on the server itself: hellos that came slowly from one address,
+// in one-byte records, all whole at once, hold a third of the server's
+// handshake slots at most, while another address's full handshake (the
+// phone's, near and 25 ms away) completes beside them.
+TEST_F(HostileNetworkTest, OneAddressesSlowHellosHoldOnlyItsShareOfTheServersHandshakeSlots) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    auto [hello, ssl] = client_hello();
+    SSL_free(ssl);
+    const std::string bytes = in_one_byte_records(hello);
+    const std::size_t last = bytes.size() - 6;  // a record of one byte
+    Phones phones(port(), token);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> slow;
+        for (int i = 0; i < 24; ++i) {
+            const int fd = tcp_connect(port(), "127.0.9.1");
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::send(fd, bytes.data(), last, MSG_NOSIGNAL), static_cast<ssize_t>(last));
+            slow.push_back(fd);
+        }
+        std::this_thread::sleep_for(50ms);
+        for (int fd : slow) ::send(fd, bytes.data() + last, bytes.size() - last, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(200ms);
+        for (int fd : slow) ::close(fd);
+    }
+    EXPECT_TRUE(phones.servedThroughout());
+    EXPECT_GE(server_->mostHandshakeSlotsHeldByOneAddress(), 1u);
+    EXPECT_LE(server_->mostHandshakeSlotsHeldByOneAddress() * 3, server_->handshakeSlots());
+    EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
+}
+
 // Six connections whose hellos come slowly hold no handshake slot: hellos
 // in one-byte records, one every 100 ms (from one address or from six),
 // take none until they are whole, and hellos too long to be looked at whole
