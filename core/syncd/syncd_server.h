@@ -110,6 +110,10 @@ public:
     std::size_t connectionCap() const;
     // Connections holding TLS state now (a newcomer holds none before its whole hello).
     std::size_t tlsStates() const;
+    // Full handshakes that may be under way at once, and the most of them
+    // one address's connections held at once so far.
+    std::size_t handshakeSlots() const;
+    std::size_t mostHandshakeSlotsHeldByOneAddress() const;
     // Connections started off their strand, or after another thread acted on them (none, ever).
     std::size_t startsOutOfTurn() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.

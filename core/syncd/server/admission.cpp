@@ -22,6 +22,10 @@ constexpr std::int64_t kHelloPenaltyPart = 10;
 constexpr std::int64_t kIdlePart = 200;
 // At the cap, this part of it goes at once when that many are idle.
 constexpr std::size_t kEvictPart = 16;
+// An address over its share makes room for this part of its share at once,
+// among its idle ones: under a flood of connects from one host each
+// newcomer would else scan every connection for one to evict.
+constexpr std::size_t kAddressEvictPart = 4;
 // When only those within their round trip may go, so many silent ones at
 // most are looked at for a peer that went.
 constexpr int kGoneLooks = 64;
@@ -50,7 +54,7 @@ bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Pr
     const std::size_t share = first < Admitted::Progress::Hello ? 2 * limits_.addressShare : limits_.addressShare;
     if (held != untrusted_.end() && held->second >= share) {
         // The host makes room among its own connections, or waits.
-        if (!makeRoom(&address, now)) return false;
+        if (!makeRoom(&address, now, nullptr, addressBatch())) return false;
     } else if (open_.load() >= limits_.cap &&
                !makeRoom(nullptr, now, nullptr, std::max<std::size_t>(1, limits_.cap / kEvictPart))) {
         return false;
@@ -79,10 +83,14 @@ bool Admission::spoke(Admitted& connection, std::int64_t now) {
     if (!connection.inShare_) return true;
     const auto held = untrusted_.find(connection.address());
     if (held != untrusted_.end() && held->second > limits_.addressShare &&
-        !makeRoom(&connection.address(), now, &connection)) {
+        !makeRoom(&connection.address(), now, &connection, addressBatch())) {
         return false;
     }
     return open_.load() <= limits_.cap || makeRoom(nullptr, now, &connection);
+}
+
+std::size_t Admission::addressBatch() const {
+    return std::max<std::size_t>(1, limits_.addressShare / kAddressEvictPart);
 }
 
 bool Admission::overShare(const std::string& address) const { return heldUntrusted(address) > limits_.addressShare; }
@@ -231,10 +239,12 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
     evict(*chosen);
     // A few more idle ones, or ones within their round trip, go with it while
     // the scan is made: under a flood of connects the next newcomers then find
-    // room without a scan each.
+    // room without a scan each. Among its host's own, only those plainly idle
+    // go with it: not one still silent, which may be about to send its hello.
     for (std::size_t more = 1; more < batch; ++more) {
         Seen* next = pick();
         if (!next || next->rank > kWithinRoundTrip) break;
+        if (address && next->rank >= kOwes && next->c->progress() == Admitted::Progress::Silent) break;
         if (next->c->progress() < Admitted::Progress::Hello && next->c->helloWaiting()) break;
         evict(*next);
     }
@@ -268,8 +278,7 @@ bool HandshakeGate::enter(const std::shared_ptr<Admitted>& connection, std::func
     Address& address = addresses_[connection->address()];
     while (!address.waiting.empty() && address.waiting.front().connection->isGone()) address.waiting.pop_front();
     if (busy_ < limit_ && address.busy < perAddress_ && address.waiting.empty()) {
-        ++busy_;
-        ++address.busy;
+        take(address);
         return true;
     }
     // Those closed meanwhile (evicted, past their deadline) go from time to time.
@@ -297,6 +306,11 @@ void HandshakeGate::leave(const Admitted& connection) {
     if (wake) wake();
 }
 
+void HandshakeGate::take(Address& address) {
+    ++busy_;
+    if (++address.busy > mostHeldByOne_.load(std::memory_order_relaxed)) mostHeldByOne_.store(address.busy);
+}
+
 std::function<void()> HandshakeGate::next() {
     // Each address waiting in turn, once round at most.
     for (std::size_t looked = turn_.size(); looked > 0 && busy_ < limit_; --looked) {
@@ -315,8 +329,7 @@ std::function<void()> HandshakeGate::next() {
         }
         std::function<void()> wake = std::move(address.waiting.front().wake);
         address.waiting.pop_front();
-        ++busy_;
-        ++address.busy;
+        take(address);
         if (address.waiting.empty()) address.inTurn = false;
         else turn_.push_back(std::move(name));
         return wake;

@@ -144,6 +144,8 @@ private:
     // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
     // `speaker`: the one making room, never chosen; `batch`: up to so many go, the rest idle ones.
     bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr, std::size_t batch = 1);
+    // How many of its idle ones an address over its share gives up per scan.
+    std::size_t addressBatch() const;
     // Under mutex_.
     void leaveShare(Admitted& connection);
     bool overShare(const std::string& address) const;
@@ -188,6 +190,9 @@ public:
     // `connection`'s slot given back: it passes to the next address in turn
     // with a connection still open waiting and a slot to spare.
     void leave(const Admitted& connection);
+    std::size_t limit() const { return limit_; }
+    // The most slots one address held at once so far.
+    std::size_t mostHeldByOneAddress() const { return mostHeldByOne_.load(); }
     // Once no server thread runs.
     void clear() {
         std::lock_guard lock(mutex_);
@@ -207,11 +212,14 @@ private:
     };
     // Under mutex_: the next connection that takes a free slot, its wake; empty when none may.
     std::function<void()> next();
+    // Under mutex_: one more slot is `address`'s.
+    void take(Address& address);
 
     const std::size_t limit_;
     const std::size_t perAddress_;
     std::mutex mutex_;
     std::size_t busy_ = 0;
+    std::atomic<std::size_t> mostHeldByOne_{0};
     std::unordered_map<std::string, Address> addresses_;
     std::deque<std::string> turn_;  // addresses with connections waiting, in turn
 };

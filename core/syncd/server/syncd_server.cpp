@@ -378,6 +378,10 @@ std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); 
 
 std::size_t SyncdServer::tlsStates() const { return impl_->tlsStates.load(); }
 
+std::size_t SyncdServer::handshakeSlots() const { return impl_->handshakes.limit(); }
+
+std::size_t SyncdServer::mostHandshakeSlotsHeldByOneAddress() const { return impl_->handshakes.mostHeldByOneAddress(); }
+
 std::size_t SyncdServer::startsOutOfTurn() const { return impl_->startsOutOfTurn.load(); }
 
 std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }

@@ -341,7 +341,9 @@ bool offers_our_ticket(int fd, TicketKeys& keys) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
     if (n < 5 + 4 || buf[0] != 0x16) return false;
     const std::size_t record = (std::size_t(buf[3]) << 8) | buf[4];
-    if (static_cast<std::size_t>(n) < 5 + record) return false;
+    // A record too short for the handshake's own header (a hello sent in
+    // one-byte records) offers no ticket that can be read here.
+    if (record < 4 || static_cast<std::size_t>(n) < 5 + record) return false;
     const unsigned char* p = buf + 5;
     const unsigned char* end = p + record;
     if (p[0] != 1) return false;  // ClientHello

@@ -1227,6 +1227,37 @@ TEST_F(HostileNetworkTest, OneAddressHoldsAFewHandshakeSlotsAndAddressesTakeTurn
     EXPECT_EQ(std::count(woken.begin(), woken.end(), "gone"), 0);
 }
 
+// The same on the server itself: hellos that came slowly from one address,
+// in one-byte records, all whole at once, hold a third of the server's
+// handshake slots at most, while another address's full handshake (the
+// phone's, near and 25 ms away) completes beside them.
+TEST_F(HostileNetworkTest, OneAddressesSlowHellosHoldOnlyItsShareOfTheServersHandshakeSlots) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    auto [hello, ssl] = client_hello();
+    SSL_free(ssl);
+    const std::string bytes = in_one_byte_records(hello);
+    const std::size_t last = bytes.size() - 6;  // a record of one byte
+    Phones phones(port(), token);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> slow;
+        for (int i = 0; i < 24; ++i) {
+            const int fd = tcp_connect(port(), "127.0.9.1");
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::send(fd, bytes.data(), last, MSG_NOSIGNAL), static_cast<ssize_t>(last));
+            slow.push_back(fd);
+        }
+        std::this_thread::sleep_for(50ms);
+        for (int fd : slow) ::send(fd, bytes.data() + last, bytes.size() - last, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(200ms);
+        for (int fd : slow) ::close(fd);
+    }
+    EXPECT_TRUE(phones.servedThroughout());
+    EXPECT_GE(server_->mostHandshakeSlotsHeldByOneAddress(), 1u);
+    EXPECT_LE(server_->mostHandshakeSlotsHeldByOneAddress() * 3, server_->handshakeSlots());
+    EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
+}
+
 // Six connections whose hellos come slowly hold no handshake slot: hellos
 // in one-byte records, one every 100 ms (from one address or from six),
 // take none until they are whole, and hellos too long to be looked at whole
@@ -1361,6 +1392,47 @@ TEST_F(HostileNetworkTest, AtTheCapASilentNewcomerIsJudgedByItsAgeAgainstARoundT
         EXPECT_TRUE(admission.admit("newcomer", now, Progress::Silent)) << "room made";
         EXPECT_EQ(open.front()->evicted, c.phoneGoes);
         EXPECT_EQ(std::count_if(open.begin(), open.end(), [](const auto& s) { return s->evicted; }), 1);
+    }
+}
+
+// An address at its share makes room among its own for a quarter of its
+// share at once, the oldest idle ones (part of a hello each), so the next
+// newcomers of a one-byte flood find room without a scan each; its silent
+// ones, each perhaps about to send its hello, and those under way stay.
+TEST_F(HostileNetworkTest, AnAddressAtItsShareGivesUpSeveralIdleConnectionsAtOnce) {
+    struct Stand : Admitted {
+        using Admitted::Admitted;
+        void evict() override { evicted = true; }
+        bool evicted = false;
+    };
+    using Progress = Admitted::Progress;
+    const auto ms = [](int n) { return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(n)).count(); };
+    struct Case {
+        const char* name;
+        Progress oldest;  // the oldest one's
+        Progress rest;    // the other fifteen's
+        bool admitted;
+        int evicted;  // the oldest first
+    };
+    const Case cases[] = {
+        {"part of a hello each", Progress::Spoke, Progress::Spoke, true, 4},
+        {"silent but the oldest", Progress::Spoke, Progress::Silent, true, 1},
+        {"under way", Progress::Answered, Progress::Answered, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Admission admission({.cap = 256, .addressShare = 16, .sessionShare = 16, .grace = ms(1000), .roundTrip = ms(250)});
+        const std::int64_t now = ms(10'000);
+        std::vector<std::shared_ptr<Stand>> open;
+        for (int i = 0; i < 16; ++i) {
+            const Progress p = i == 0 ? c.oldest : c.rest;
+            ASSERT_TRUE(admission.admit("flood", now, p));
+            open.push_back(std::make_shared<Stand>("flood"));
+            open.back()->progressed(p, now - ms(100 - i));
+            admission.add(open.back());
+        }
+        EXPECT_EQ(admission.admit("flood", now, Progress::Hello), c.admitted);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(open[static_cast<std::size_t>(i)]->evicted, i < c.evicted) << i;
     }
 }
 
