@@ -409,6 +409,37 @@ TEST_F(ClaudeWebSheet, APageAskedForAsTheBrowserStartsLoadsInTheRendererStartedW
             EXPECT_NE(line.find("claude.test/login"), std::string::npos) << line;
 }
 
+// A window that took the profile's blank page while it loaded and went at
+// once leaves the profile warming another: the next window's page loads.
+TEST_F(ClaudeWebSheet, AWindowGoneBeforeTheProfileWarmedLeavesItWarmingAnother) {
+    server_->on("GET", "/seed", html("<p>seed</p>"));
+    auto session = browser->persistentSession(services.webProfilePath);
+    QWidget holder;
+    holder.show();
+    {
+        // Its window is asked for on the next turn, and closed at once.
+        auto first = browser->createView(session, {}, &holder);
+        first->widget()->show();
+        QCoreApplication::processEvents();
+    }
+    auto view = browser->createView(session, {}, &holder);
+    bool loaded = false;
+    webview::ViewEvents events;
+    events.finished = [&](const QUrl& u) { loaded = loaded || u.path() == QLatin1String("/seed"); };
+    view->setEvents(std::move(events));
+    view->widget()->show();
+    view->load(QUrl(QString::fromStdString(url("/seed"))));
+    spinUntil([&] { return loaded; });
+    EXPECT_TRUE(loaded) << "the page waits for a blank page that went";
+    // The first window did take the blank page before it had loaded.
+    const auto at = [&](const std::string& needle) {
+        const auto lines = logs();
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_LT(at("page window made on the kept blank page"), at("the profile's blank page loaded"));
+}
+
 // The sign-in page from the click on: the sheet says the page is opening,
 // the page's window says it is loading until its page has come (never a
 // blank field), it stands beside the sheet so "Paste the cookie instead"
