@@ -100,6 +100,16 @@ trust_ca() {  # trust_ca PEM
   cat /etc/ssl/certs/ca-certificates.crt "$1" >"$XDG_RUNTIME_DIR/bundle.crt"
   mount --bind "$XDG_RUNTIME_DIR/bundle.crt" /etc/ssl/certs/ca-certificates.crt
 }
+# The embedded browser's engine trusts the CA as it trusts a public one,
+# from the user's certificate database in the private home, so a page loads
+# without a certificate-error round trip (a timing counts none). Needs
+# certutil (libnss3-tools).
+browser_trusts_ca() {  # browser_trusts_ca PEM
+  command -v certutil >/dev/null || fail "certutil is missing (libnss3-tools)"
+  mkdir -p "$HOME/.pki/nssdb"
+  [ -f "$HOME/.pki/nssdb/cert9.db" ] || certutil -N -d "sql:$HOME/.pki/nssdb" --empty-password
+  certutil -A -d "sql:$HOME/.pki/nssdb" -n "Corvane test CA" -t "C,," -i "$1"
+}
 # An item the person stored earlier, as the program stores it; the provider
 # it belongs to was connected then, so it is switched on at the launch.
 connected=()

@@ -127,7 +127,9 @@ void BrowserServer::handle(const QJsonObject& command) {
                     log(Level::error, QStringLiteral("a second persistent profile was asked for; refused"));
                     return;
                 }
+        logStep(logTo, QStringLiteral("profile asked for"));
         sessions_[id] = std::make_unique<Session>(path, logTo);
+        logStep(logTo, QStringLiteral("profile made"));
     } else if (kind == QLatin1String("watch")) {
         Session* s = session(command);
         if (!s) return;
@@ -139,7 +141,8 @@ void BrowserServer::handle(const QJsonObject& command) {
         Session* s = session(command);
         if (!s) return;
         const QJsonValue request = command.value(QStringLiteral("request"));
-        s->clearDomains(texts(command.value(QStringLiteral("domains"))), [this, request] {
+        s->clearDomains(texts(command.value(QStringLiteral("domains"))), [this, request, logTo] {
+            logStep(logTo, QStringLiteral("site data cleared"));
             send({{QStringLiteral("kind"), QStringLiteral("cleared")}, {QStringLiteral("request"), request}});
         });
     } else if (kind == QLatin1String("cookies")) {
@@ -158,6 +161,7 @@ void BrowserServer::handle(const QJsonObject& command) {
                   {QStringLiteral("cookies"), cookies}});
         });
     } else if (kind == QLatin1String("view")) {
+        logStep(logTo, QStringLiteral("page window asked for"));
         const int view = command.value(QStringLiteral("view")).toInt();
         Session* s = session(command, "profile");
         if (!s) return;
@@ -180,6 +184,7 @@ void BrowserServer::handle(const QJsonObject& command) {
         // Its first page loads while the window is drawn for the first time.
         if (const QString url = command.value(QStringLiteral("url")).toString(); !url.isEmpty()) views_[view]->load(QUrl(url));
         views_[view]->present();
+        logStep(logTo, QStringLiteral("page window shown"));
     } else if (kind == QLatin1String("load") || kind == QLatin1String("present") || kind == QLatin1String("hide")) {
         auto it = views_.find(command.value(QStringLiteral("view")).toInt());
         if (it == views_.end()) return;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -69,6 +70,12 @@ void makePrivateFolder(const QString& path) {
 }
 
 }  // namespace
+
+QString stepTime() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss.zzz")); }
+
+void logStep(const Log& log, const QString& step) {
+    if (log) log(Level::debug, QStringLiteral("step: %1 at %2").arg(step, stepTime()));
+}
 
 bool belongsTo(const QString& domain, const QString& host) {
     const QString d = domain.toLower();
@@ -181,21 +188,38 @@ Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath
         if (started_) markLoaded();
     });
     QTimer::singleShot(5000, &context_, [this] { markLoaded(); });
+    warmUp();
+}
+
+void Session::warmUp() {
     auto* blank = new SheetPage(profile_, &context_);
     adoptPage(blank);
+    QPointer<QWebEnginePage> guard(blank);
     QObject::connect(
         blank, &QWebEnginePage::loadFinished, &context_,
-        [this, store] {
+        [this, guard] {
+            logStep(log_, QStringLiteral("the profile's blank page loaded in renderer %1").arg(guard ? guard->renderProcessPid() : 0));
             started_ = true;
-            store->loadAllCookies();
+            profile_->cookieStore()->loadAllCookies();
             settle_.start();
+            for (auto& then : std::exchange(whenStarted_, {})) then();
         },
         Qt::SingleShotConnection);
+    // A window that took it while it loaded and went at once: another.
+    QObject::connect(blank, &QObject::destroyed, &context_, [this] {
+        if (!started_ && !ending_) warmUp();
+    });
     blank->load(QUrl(QStringLiteral("about:blank")));
     spare_ = blank;
 }
 
+void Session::whenStarted(std::function<void()> then) {
+    if (started_) return then();
+    whenStarted_.push_back(std::move(then));
+}
+
 Session::~Session() {
+    ending_ = true;
     // Pages deleted later still hold the profile; they go first, then the
     // readings with theirs, then any page still there (the blank one of a
     // profile closed before it had loaded).
@@ -207,7 +231,9 @@ Session::~Session() {
 }
 
 QWebEnginePage* Session::takeSparePage() {
-    if (!started_ || !spare_) return nullptr;
+    // Also while it still loads: a page made now would start a second
+    // renderer beside the one starting for it.
+    if (!spare_) return nullptr;
     QWebEnginePage* page = spare_;
     spare_ = nullptr;
     return page;
@@ -301,6 +327,7 @@ void Session::removeCookie(const QNetworkCookie& cookie, const QUrl& origin) {
 void Session::markLoaded() {
     if (loaded_) return;
     loaded_ = true;
+    logStep(log_, QStringLiteral("the profile's cookies read"));
     for (auto& f : std::exchange(waiting_, {})) f();
     report();
 }
@@ -460,6 +487,7 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     view_ = new QWebEngineView(this);
     view_->setAccessibleName(options_.title);
     auto* page = static_cast<SheetPage*>(session_.takeSparePage());
+    const bool spare = page != nullptr;
     if (page) {
         page->setParent(view_);
     } else {
@@ -468,6 +496,8 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     }
     page->setOpener([this] { return makePopup(); });
     page_ = page;
+    logStep(log_, spare ? QStringLiteral("page window made on the kept blank page")
+                        : QStringLiteral("page window made on a new page"));
     setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
@@ -490,9 +520,18 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     coverColumn->addStretch(1);
     cover_->setGeometry(rect());
     cover_->raise();
+    QObject::connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+        if (ownLoad_) logStep(log_, QStringLiteral("page load started"));
+    });
+    QObject::connect(page_, &QWebEnginePage::urlChanged, this, [this] {
+        if (ownLoad_) logStep(log_, QStringLiteral("page committed"));
+    });
+    QObject::connect(page_, &QWebEnginePage::loadFinished, this, [this] {
+        if (ownLoad_) logStep(log_, QStringLiteral("page loaded in renderer %1").arg(page_->renderProcessPid()));
+    });
     // Gone once the page has come, also from what a screen reader walks.
     QObject::connect(page_, &QWebEnginePage::loadFinished, cover_, [this] {
-        if (!cover_) return;
+        if (!cover_ || !ownLoad_) return;
         cover_->hide();
         cover_->deleteLater();
         cover_ = nullptr;
@@ -528,6 +567,11 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
 bool PageWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WinIdChange) reportWindow();
+    // Its first drawing, once shown: the loading cover, or the page.
+    if (event->type() == QEvent::UpdateRequest && isVisible() && !drawn_) {
+        drawn_ = true;
+        logStep(log_, QStringLiteral("page window first drawn"));
+    }
     return handled;
 }
 
@@ -546,8 +590,16 @@ PageWindow::~PageWindow() {
 }
 
 void PageWindow::load(const QUrl& url) {
-    session_.afterClearing([page = QPointer<QWebEnginePage>(page_), url] {
-        if (page) page->load(url);
+    session_.afterClearing([this, page = QPointer<QWebEnginePage>(page_), url] {
+        if (!page) return;
+        // A kept page still loading its blank document goes on once that
+        // has loaded: the profile's network side starts with it.
+        session_.whenStarted([this, page, url] {
+            if (!page) return;
+            logStep(log_, QStringLiteral("page load begun"));
+            ownLoad_ = true;
+            page->load(url);
+        });
     });
 }
 
@@ -602,14 +654,16 @@ void PageWindow::setUp(QWebEnginePage* page) {
         page->scripts().insert(script);
     }
     QPointer<QWebEnginePage> guard(page);
-    QObject::connect(page, &QWebEnginePage::loadStarted, page, [this, guard] {
-        if (guard) report_(QStringLiteral("started"), {{QStringLiteral("url"), urlText(guard->requestedUrl())}});
+    // Not the kept blank page's own load, before the window's first.
+    const auto blankLoad = [this](QWebEnginePage* p) { return p == page_ && !ownLoad_; };
+    QObject::connect(page, &QWebEnginePage::loadStarted, page, [this, guard, blankLoad] {
+        if (guard && !blankLoad(guard)) report_(QStringLiteral("started"), {{QStringLiteral("url"), urlText(guard->requestedUrl())}});
     });
-    QObject::connect(page, &QWebEnginePage::urlChanged, page, [this](const QUrl& u) {
-        report_(QStringLiteral("committed"), {{QStringLiteral("url"), urlText(u)}});
+    QObject::connect(page, &QWebEnginePage::urlChanged, page, [this, guard, blankLoad](const QUrl& u) {
+        if (guard && !blankLoad(guard)) report_(QStringLiteral("committed"), {{QStringLiteral("url"), urlText(u)}});
     });
-    QObject::connect(page, &QWebEnginePage::loadFinished, page, [this, guard](bool ok) {
-        if (!guard) return;
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [this, guard, blankLoad](bool ok) {
+        if (!guard || blankLoad(guard)) return;
         if (ok)
             report_(QStringLiteral("finished"), {{QStringLiteral("url"), urlText(guard->url())}});
         else

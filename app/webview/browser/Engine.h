@@ -35,6 +35,12 @@ namespace corvane::browser {
 enum class Level { debug, info, notice, error };
 using Log = std::function<void(Level, const QString&)>;
 
+// A step on a sign-in page's way to the screen, at debug level with this
+// process's own clock (the program's log dates the line when it arrives,
+// which on a busy machine may be later): where a slow start spent its time.
+void logStep(const Log& log, const QString& step);
+QString stepTime();
+
 // Every page presents itself as a desktop browser.
 inline constexpr const char* desktopUserAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0.0.0 Safari/537.36";
@@ -105,11 +111,16 @@ public:
     // The profile's first page, blank, once loaded: a sheet's window takes
     // it for its own page, whose first document then loads in a renderer
     // that already runs (on a busy machine its start took seconds). None
-    // once taken or while it loads; the caller owns it.
+    // once taken; the caller owns it. Taken while it still loads, it loads
+    // nothing else before whenStarted.
     QWebEnginePage* takeSparePage();
+    // Runs `then` once the profile's network side runs (its first blank
+    // page has loaded): at once if it does.
+    void whenStarted(std::function<void()> then);
 
 private:
     using Key = std::tuple<QString, QString, QString>;
+    void warmUp();
     void markLoaded();
     void report();
     void whenRemoved(std::chrono::steady_clock::time_point until, std::function<void()> done);
@@ -127,6 +138,8 @@ private:
     std::set<std::pair<QString, QString>> pending_;  // (name, site)
     QTimer settle_;
     bool started_ = false;  // the engine's network side runs
+    bool ending_ = false;
+    std::vector<std::function<void()>> whenStarted_;
     bool loaded_ = false;
     std::vector<std::function<void()>> waiting_;
     int clearing_ = 0;
@@ -184,6 +197,10 @@ private:
     std::vector<QPointer<QWidget>> popups_;
     int popupSerial_ = 0;
     quint64 reportedWindow_ = 0;
+    bool drawn_ = false;
+    // Its page's own loads have begun: the kept blank page's, taken while
+    // it loaded, is neither told nor ends the loading cover.
+    bool ownLoad_ = false;
 };
 
 // An off-screen reading of documents in a profile, the way a tab of the

@@ -40,6 +40,7 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QString began = corvane::browser::stepTime();
     // The program starts this process with SIGTERM and SIGINT blocked: one
     // sent before here waits for the handler, which closes the engine's
     // pages and profiles in order, rather than ending the process outright.
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     arguments.push_back(nullptr);
 
     corvane::browser::EngineApplication app(count, arguments.data());
+    const QString applicationMade = corvane::browser::stepTime();
     // Its own application on the accessibility bus, apart from the program.
     QCoreApplication::setApplicationName(QStringLiteral("corvane-browser"));
     // A page window the person closes only hides; the program ends the process.
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
     // The page's window and its pop-ups open inside the screen, frame included.
     corvane::platform::keepWindowsOnScreen();
     corvane::browser::BrowserServer server(in, out, [](int status) { QCoreApplication::exit(status); });
+    const auto log = [&server](corvane::browser::Level level, const QString& message) { server.log(level, message); };
+    log(corvane::browser::Level::debug, QStringLiteral("step: process began at ") + began);
+    log(corvane::browser::Level::debug, QStringLiteral("step: application made at ") + applicationMade);
+    corvane::browser::logStep(log, QStringLiteral("ready"));
     if (rootWithoutSandbox)
         server.log(corvane::browser::Level::notice,
                    QStringLiteral("running as root: the embedded browser runs without its sandbox"));

@@ -379,6 +379,67 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
     }
 }
 
+// Opened with its notice accepted before, the sheet asks for its page as
+// the browser process starts: the page's window takes the profile's blank
+// page while that still loads, so the sign-in page loads in the renderer
+// started with the profile, not in a second one started beside it (on a
+// busy machine that cost seconds). The blank page's own load is never told
+// to the sheet as the sign-in page's.
+TEST_F(ClaudeWebSheet, APageAskedForAsTheBrowserStartsLoadsInTheRendererStartedWithTheProfile) {
+    server_->on("GET", "/login", html("<p>login</p>"));
+    ASSERT_EQ(browser->processesStarted(), 0);
+    auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+    sheet->show();
+    spinUntil([&] { return logged("didFinish: claude.test/login"); });
+    ASSERT_TRUE(logged("didFinish: claude.test/login"));
+    const auto renderer = [&](const QString& step) {
+        const QRegularExpression pattern(QStringLiteral("step: %1 in renderer (\\d+)").arg(step));
+        for (const auto& line : logs())
+            if (const auto m = pattern.match(QString::fromStdString(line)); m.hasMatch()) return m.captured(1).toLongLong();
+        return 0LL;
+    };
+    // Told just after the page's end of loading.
+    spinUntil([&] { return renderer(QStringLiteral("page loaded")) != 0; });
+    const qint64 warmed = renderer(QStringLiteral("the profile's blank page loaded"));
+    EXPECT_NE(warmed, 0);
+    EXPECT_EQ(renderer(QStringLiteral("page loaded")), warmed) << "the sign-in page started a renderer of its own";
+    EXPECT_EQ(browser->processesStarted(), 1);
+    for (const auto& line : logs())
+        if (line.find("claude-webview: did") != std::string::npos)
+            EXPECT_NE(line.find("claude.test/login"), std::string::npos) << line;
+}
+
+// A window that took the profile's blank page while it loaded and went at
+// once leaves the profile warming another: the next window's page loads.
+TEST_F(ClaudeWebSheet, AWindowGoneBeforeTheProfileWarmedLeavesItWarmingAnother) {
+    server_->on("GET", "/seed", html("<p>seed</p>"));
+    auto session = browser->persistentSession(services.webProfilePath);
+    QWidget holder;
+    holder.show();
+    {
+        // Its window is asked for on the next turn, and closed at once.
+        auto first = browser->createView(session, {}, &holder);
+        first->widget()->show();
+        QCoreApplication::processEvents();
+    }
+    auto view = browser->createView(session, {}, &holder);
+    bool loaded = false;
+    webview::ViewEvents events;
+    events.finished = [&](const QUrl& u) { loaded = loaded || u.path() == QLatin1String("/seed"); };
+    view->setEvents(std::move(events));
+    view->widget()->show();
+    view->load(QUrl(QString::fromStdString(url("/seed"))));
+    spinUntil([&] { return loaded; });
+    EXPECT_TRUE(loaded) << "the page waits for a blank page that went";
+    // The first window did take the blank page before it had loaded.
+    const auto at = [&](const std::string& needle) {
+        const auto lines = logs();
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_LT(at("page window made on the kept blank page"), at("the profile's blank page loaded"));
+}
+
 // The sign-in page from the click on: the sheet says the page is opening,
 // the page's window says it is loading until its page has come (never a
 // blank field), it stands beside the sheet so "Paste the cookie instead"

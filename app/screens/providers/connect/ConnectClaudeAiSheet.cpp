@@ -175,6 +175,7 @@ void ConnectClaudeAiSheet::buildWebView() {
     // still comes after the site data has gone, a round trip sooner.
     const QUrl login = services_.claudeWeb.loginURL();
     if (login.isValid()) view_->load(login);
+    log(AppLogLevel::debug, "sign-in page asked for");
 }
 
 // The site data is cleared, and the browser loads the sign-in page now.
