@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QTranslator>
 
 #include <functional>
 
@@ -20,6 +19,7 @@
 #include "shared/widgetmodel/SnapshotWindowRecords.h"
 #include "shared/widgetmodel/SpendEntries.h"
 #include "testing/painted_texts.h"
+#include "app/tests/interface_language.h"
 #include "testing/test_root.h"
 #include "widget/views/SpendWidgetView.h"
 
@@ -70,23 +70,11 @@ protected:
         }
     }
     void TearDown() override {
-        if (translator_) QCoreApplication::removeTranslator(translator_.get());
-        QLocale::setDefault(QLocale::c());
-        setPolishLanguageOverride(std::nullopt);
+        language_.reset();
         IsolatedStorageTest::TearDown();
     }
-    void useLocale(bool polish) {
-        if (translator_) QCoreApplication::removeTranslator(translator_.get());
-        translator_.reset();
-        QLocale::setDefault(polish ? QLocale(QLocale::Polish, QLocale::Poland) : QLocale::c());
-        setPolishLanguageOverride(polish);
-        if (polish) {
-            translator_ = std::make_unique<QTranslator>();
-            ASSERT_TRUE(translator_->load(QStringLiteral(":/i18n/corvane_pl.qm")));
-            QCoreApplication::installTranslator(translator_.get());
-        }
-    }
-    std::unique_ptr<QTranslator> translator_;
+    void useLocale(bool polish) { language_.use(polish); }
+    testing::InterfaceLanguage language_;
 };
 
 // The Overview's header after a restart at a locked keyring: the stored

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QTranslator>
 
 #include <functional>
 
@@ -30,6 +29,7 @@
 #include "shared/providers/ProviderRowModel.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/today/TodayCardsPresentation.h"
+#include "app/tests/interface_language.h"
 #include "testing/test_root.h"
 #include "widget/views/WidgetViewModel.h"
 
@@ -142,26 +142,15 @@ protected:
         folder_ = QString::fromStdString(makeTempDir("menubar").string());
     }
     void TearDown() override {
-        if (translator_) QCoreApplication::removeTranslator(translator_.get());
-        QLocale::setDefault(QLocale::c());
-        setPolishLanguageOverride(std::nullopt);
+        language_.reset();
         IsolatedStorageTest::TearDown();
     }
     // The person's locale and interface language, as a desktop sets them.
-    void useLocale(bool polish) {
-        if (translator_) QCoreApplication::removeTranslator(translator_.get());
-        QLocale::setDefault(polish ? QLocale(QLocale::Polish, QLocale::Poland) : QLocale::c());
-        setPolishLanguageOverride(polish);
-        if (polish) {
-            translator_ = std::make_unique<QTranslator>();
-            ASSERT_TRUE(translator_->load(QStringLiteral(":/i18n/corvane_pl.qm")));
-            QCoreApplication::installTranslator(translator_.get());
-        }
-    }
+    void useLocale(bool polish) { language_.use(polish); }
     platform::UserDefaults suite() { return *platform::UserDefaults::open("standard", folder_); }
 
     QString folder_;
-    std::unique_ptr<QTranslator> translator_;
+    testing::InterfaceLanguage language_;
 };
 
 struct Row {
