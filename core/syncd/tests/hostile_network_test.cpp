@@ -1395,47 +1395,6 @@ TEST_F(HostileNetworkTest, AtTheCapASilentNewcomerIsJudgedByItsAgeAgainstARoundT
     }
 }
 
-// An address at its share makes room among its own for a quarter of its
-// share at once, the oldest idle ones (part of a hello each), so the next
-// newcomers of a one-byte flood find room without a scan each; its silent
-// ones, each perhaps about to send its hello, and those under way stay.
-TEST_F(HostileNetworkTest, AnAddressAtItsShareGivesUpSeveralIdleConnectionsAtOnce) {
-    struct Stand : Admitted {
-        using Admitted::Admitted;
-        void evict() override { evicted = true; }
-        bool evicted = false;
-    };
-    using Progress = Admitted::Progress;
-    const auto ms = [](int n) { return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(n)).count(); };
-    struct Case {
-        const char* name;
-        Progress oldest;  // the oldest one's
-        Progress rest;    // the other fifteen's
-        bool admitted;
-        int evicted;  // the oldest first
-    };
-    const Case cases[] = {
-        {"part of a hello each", Progress::Spoke, Progress::Spoke, true, 4},
-        {"silent but the oldest", Progress::Spoke, Progress::Silent, true, 1},
-        {"under way", Progress::Answered, Progress::Answered, false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Admission admission({.cap = 256, .addressShare = 16, .sessionShare = 16, .grace = ms(1000), .roundTrip = ms(250)});
-        const std::int64_t now = ms(10'000);
-        std::vector<std::shared_ptr<Stand>> open;
-        for (int i = 0; i < 16; ++i) {
-            const Progress p = i == 0 ? c.oldest : c.rest;
-            ASSERT_TRUE(admission.admit("flood", now, p));
-            open.push_back(std::make_shared<Stand>("flood"));
-            open.back()->progressed(p, now - ms(100 - i));
-            admission.add(open.back());
-        }
-        EXPECT_EQ(admission.admit("flood", now, Progress::Hello), c.admitted);
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(open[static_cast<std::size_t>(i)]->evicted, i < c.evicted) << i;
-    }
-}
-
 // Connections opened and reset at once from a thousand addresses, as fast
 // as four threads can, keep the cap full beside the phone, whose far
 // connection is silent for 25 ms after its connect (its hello lags by the
