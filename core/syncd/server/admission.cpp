@@ -22,10 +22,6 @@ constexpr std::int64_t kHelloPenaltyPart = 10;
 constexpr std::int64_t kIdlePart = 200;
 // At the cap, this part of it goes at once when that many are idle.
 constexpr std::size_t kEvictPart = 16;
-// An address over its share makes room for this part of its share at once,
-// among its idle ones: under a flood of connects from one host each
-// newcomer would else scan every connection for one to evict.
-constexpr std::size_t kAddressEvictPart = 4;
 // When only those within their round trip may go, so many silent ones at
 // most are looked at for a peer that went.
 constexpr int kGoneLooks = 64;
@@ -54,7 +50,7 @@ bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Pr
     const std::size_t share = first < Admitted::Progress::Hello ? 2 * limits_.addressShare : limits_.addressShare;
     if (held != untrusted_.end() && held->second >= share) {
         // The host makes room among its own connections, or waits.
-        if (!makeRoom(&address, now, nullptr, addressBatch())) return false;
+        if (!makeRoom(&address, now)) return false;
     } else if (open_.load() >= limits_.cap &&
                !makeRoom(nullptr, now, nullptr, std::max<std::size_t>(1, limits_.cap / kEvictPart))) {
         return false;
@@ -83,14 +79,10 @@ bool Admission::spoke(Admitted& connection, std::int64_t now) {
     if (!connection.inShare_) return true;
     const auto held = untrusted_.find(connection.address());
     if (held != untrusted_.end() && held->second > limits_.addressShare &&
-        !makeRoom(&connection.address(), now, &connection, addressBatch())) {
+        !makeRoom(&connection.address(), now, &connection)) {
         return false;
     }
     return open_.load() <= limits_.cap || makeRoom(nullptr, now, &connection);
-}
-
-std::size_t Admission::addressBatch() const {
-    return std::max<std::size_t>(1, limits_.addressShare / kAddressEvictPart);
 }
 
 bool Admission::overShare(const std::string& address) const { return heldUntrusted(address) > limits_.addressShare; }
@@ -239,12 +231,10 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
     evict(*chosen);
     // A few more idle ones, or ones within their round trip, go with it while
     // the scan is made: under a flood of connects the next newcomers then find
-    // room without a scan each. Among its host's own, only those plainly idle
-    // go with it: not one still silent, which may be about to send its hello.
+    // room without a scan each.
     for (std::size_t more = 1; more < batch; ++more) {
         Seen* next = pick();
         if (!next || next->rank > kWithinRoundTrip) break;
-        if (address && next->rank >= kOwes && next->c->progress() == Admitted::Progress::Silent) break;
         if (next->c->progress() < Admitted::Progress::Hello && next->c->helloWaiting()) break;
         evict(*next);
     }

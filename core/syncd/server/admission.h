@@ -144,8 +144,6 @@ private:
     // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
     // `speaker`: the one making room, never chosen; `batch`: up to so many go, the rest idle ones.
     bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr, std::size_t batch = 1);
-    // How many of its idle ones an address over its share gives up per scan.
-    std::size_t addressBatch() const;
     // Under mutex_.
     void leaveShare(Admitted& connection);
     bool overShare(const std::string& address) const;
