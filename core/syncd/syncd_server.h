@@ -93,10 +93,9 @@ void install_tls_provider();
 SyncdResult<int> bind_dual_stack_listener(std::uint16_t port);
 
 // As many listening sockets on one port (the same kinds, each non-blocking,
-// backlog kQueueBacklog), the kernel handing each new connection to the one
-// its peer's address falls to: one host's flood of connects fills only its
-// own queue, never another host's. Empty when the kernel cannot steer so.
-inline constexpr int kQueueBacklog = 256;
+// backlog 1024), the kernel handing each new connection to the one its
+// peer's address falls to: one host's flood of connects fills only its own
+// queue, never another host's. Empty when the kernel cannot sort them so.
 std::vector<int> bind_listeners_by_source(std::uint16_t port, std::size_t queues);
 
 class SyncdServer {

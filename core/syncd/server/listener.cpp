@@ -46,6 +46,9 @@ int try_dual_stack(int& fd, std::uint16_t port) {
     return 0;
 }
 
+// Each queue's backlog: a single host's, as with one queue for all.
+constexpr int kQueueBacklog = 1024;
+
 // Sends each incoming connection to the queue its source address hashes to
 // (the IPv4 address, or the whole IPv6 one), keyed at random so no peer can
 // choose an address that shares another's queue.
