@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/syncd/syncd_error.h"
 #include "core/syncd/syncd_records.h"
@@ -90,6 +91,12 @@ void install_tls_provider();
 // 1024, non-blocking); falls back to 0.0.0.0 (backlog 128) with a logged
 // warning. Returns the listening descriptor, or Io with the IPv4 error.
 SyncdResult<int> bind_dual_stack_listener(std::uint16_t port);
+
+// As many listening sockets on one port (the same kinds, each non-blocking,
+// backlog 1024), the kernel handing each new connection to the one its
+// peer's address falls to: one host's flood of connects fills only its own
+// queue, never another host's. Empty when the kernel cannot sort them so.
+std::vector<int> bind_listeners_by_source(std::uint16_t port, std::size_t queues);
 
 class SyncdServer {
 public:

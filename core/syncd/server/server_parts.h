@@ -226,7 +226,8 @@ struct SyncdServer::Impl {
     unsigned handshakeThreads = 0;
     std::atomic<std::size_t> nextLoop{0};
     ssl::context tls;
-    int listener = -1;  // non-blocking
+    // Non-blocking; several when connections are queued by their peer's address.
+    std::vector<int> listeners;
     std::optional<asio::steady_timer> sweepTimer;
     std::atomic<bool> sweeping{false};  // a sweep is due
     std::vector<std::thread> threads;
@@ -265,7 +266,7 @@ struct SyncdServer::Impl {
     void startSweepTimer();
     void sweep();
     void trimIfQuiet(std::size_t live);
-    // One epoll set for one accept thread: the listener and the stop event.
+    // One epoll set for one accept thread: the listeners and the stop event.
     bool addAcceptPoller();
     void acceptLoop(int poller);
     void closeListener();

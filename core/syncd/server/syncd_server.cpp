@@ -35,9 +35,12 @@ namespace {
 
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
-// Connections taken from the kernel's queue at one wake-up: all it holds,
-// up to a backlog's worth (the accept threads serve no connection).
-constexpr int kAcceptBatch = 1024;
+// Queues the kernel sorts new connections into by their peer's address,
+// and so many taken from each ready queue in turn: a phone's connect waits
+// behind a few of a flooding host's accepts at most, not a backlog of them
+// (accepting one costs tens of microseconds).
+constexpr std::size_t kSourceQueues = 16;
+constexpr int kAcceptTurn = 16;
 // Threads taking connections from the kernel's queue. Accepting one costs
 // some 50 us (the descriptor, its registration, admission): one thread fell
 // behind a single host's flood of connects, and the phone's waited in the
@@ -234,42 +237,49 @@ bool SyncdServer::Impl::addAcceptPoller() {
     const int poller = ::epoll_create1(EPOLL_CLOEXEC);
     if (poller < 0) return false;
     acceptPollers.push_back(poller);
-    epoll_event listen{};
-    listen.events = EPOLLIN | EPOLLEXCLUSIVE;
-    listen.data.fd = listener;
+    for (int listener : listeners) {
+        epoll_event listen{};
+        listen.events = EPOLLIN | EPOLLEXCLUSIVE;
+        listen.data.fd = listener;
+        if (::epoll_ctl(poller, EPOLL_CTL_ADD, listener, &listen) != 0) return false;
+    }
     epoll_event stopping{};
     stopping.events = EPOLLIN;
     stopping.data.fd = acceptStop;
-    return ::epoll_ctl(poller, EPOLL_CTL_ADD, listener, &listen) == 0 &&
-           ::epoll_ctl(poller, EPOLL_CTL_ADD, acceptStop, &stopping) == 0;
+    return ::epoll_ctl(poller, EPOLL_CTL_ADD, acceptStop, &stopping) == 0;
 }
 
 // One of the accept threads: each wakes alone for what the kernel queued
-// and takes it all; the stop event wakes them all.
+// and takes a turn's worth from each queue that holds some, then looks
+// again; the stop event wakes them all.
 void SyncdServer::Impl::acceptLoop(int poller) {
     const auto pause = [&] {
         // Out of descriptors and the like: pause, then go on accepting.
         pollfd stop{acceptStop, POLLIN, 0};
         ::poll(&stop, 1, static_cast<int>(options.acceptPause.count()));
     };
+    std::vector<epoll_event> ready(listeners.size() + 1);
     for (;;) {
-        epoll_event ready[2];
-        const int n = ::epoll_wait(poller, ready, 2, -1);
+        const int n = ::epoll_wait(poller, ready.data(), static_cast<int>(ready.size()), -1);
         if (n < 0 && errno != EINTR) break;
         bool stop = false;
         for (int i = 0; i < n; ++i) stop = stop || ready[i].data.fd == acceptStop;
         if (stop) break;
-        for (int more = 0; more < kAcceptBatch; ++more) {
-            sockaddr_storage from{};
-            socklen_t size = sizeof from;
-            const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd >= 0) {
-                admitAccepted(fd, from, size);
-                continue;
+        for (int i = 0; i < n; ++i) {
+            const int listener = ready[i].data.fd;
+            for (int more = 0; more < kAcceptTurn; ++more) {
+                sockaddr_storage from{};
+                socklen_t size = sizeof from;
+                const int fd =
+                    ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    admitAccepted(fd, from, size);
+                    continue;
+                }
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) pause();
+                break;
             }
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) pause();
-            break;
         }
     }
 }
@@ -358,10 +368,10 @@ void SyncdServer::Impl::stop() {
 void SyncdServer::Impl::closeListener() {
     for (int poller : acceptPollers) ::close(poller);
     acceptPollers.clear();
-    for (int* fd : {&listener, &acceptStop}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
+    for (int listener : listeners) ::close(listener);
+    listeners.clear();
+    if (acceptStop >= 0) ::close(acceptStop);
+    acceptStop = -1;
 }
 
 SyncdServer::Impl::~Impl() { closeListener(); }
@@ -405,13 +415,19 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
     auto impl = std::make_unique<Impl>(std::move(state), std::move(options));
     if (auto configured = configure_tls(impl->tls, config, impl->tickets); !configured) return configured.error();
 
-    SyncdResult<int> fd = bind_dual_stack_listener(config.port);
-    if (!fd) return fd.error();
-    impl->listener = fd.value();
+    impl->listeners = bind_listeners_by_source(config.port, kSourceQueues);
+    if (impl->listeners.empty()) {
+        // A kernel that cannot sort them: one queue for every peer.
+        SyncdResult<int> fd = bind_dual_stack_listener(config.port);
+        if (!fd) return fd.error();
+        impl->listeners.push_back(fd.value());
+    }
     {
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
-        if (::getsockname(impl->listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return SyncdError::notListening();
+        if (::getsockname(impl->listeners.front(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            return SyncdError::notListening();
+        }
         impl->port = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(addr).sin6_port
                                                       : reinterpret_cast<const sockaddr_in&>(addr).sin_port);
     }

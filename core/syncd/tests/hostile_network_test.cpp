@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <arpa/inet.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -950,6 +952,50 @@ TEST_F(HostileNetworkTest, ConnectionsThatEachSendOneByteNeverCutThePhone) {
         for (int fd : held) ::close(fd);
         EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
     }
+}
+
+// New connections wait in queues of their peer's address: all of one
+// host's in one queue, so its flood of connects never stands in front of
+// another host's connect; a port something listens on is refused, ours too.
+TEST_F(HostileNetworkTest, EachHostsConnectionsWaitInAQueueOfTheirOwn) {
+    std::vector<int> queues = bind_listeners_by_source(0, 16);
+    ASSERT_EQ(queues.size(), 16u);
+    sockaddr_in6 bound{};
+    socklen_t len = sizeof bound;
+    ASSERT_EQ(::getsockname(queues.front(), reinterpret_cast<sockaddr*>(&bound), &len), 0);
+    const std::uint16_t port = ntohs(bound.sin6_port);
+    EXPECT_TRUE(bind_listeners_by_source(port, 16).empty()) << "a second set joined the first";
+    EXPECT_FALSE(bind_dual_stack_listener(port)) << "a single listener shared the port";
+
+    const std::vector<std::string> from = hosts(2, 8);
+    std::vector<int> clients;
+    for (int round = 0; round < 12; ++round) {
+        for (const std::string& host : from) clients.push_back(tcp_connect(port, host.c_str()));
+    }
+    std::map<std::string, std::set<int>> queuesOf;
+    std::size_t accepted = 0;
+    for (std::size_t q = 0; q < queues.size(); ++q) {
+        for (;;) {
+            sockaddr_storage peer{};
+            socklen_t size = sizeof peer;
+            const int fd = ::accept4(queues[q], reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+            if (fd < 0) break;
+            char text[INET6_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6&>(peer).sin6_addr, text, sizeof text);
+            queuesOf[text].insert(static_cast<int>(q));
+            ++accepted;
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(accepted, clients.size());
+    std::set<int> used;
+    for (const auto& [host, in] : queuesOf) {
+        EXPECT_EQ(in.size(), 1u) << host << "'s connections waited in " << in.size() << " queues";
+        used.insert(in.begin(), in.end());
+    }
+    EXPECT_GT(used.size(), 1u) << "eight hosts shared one queue";
+    for (int fd : clients) ::close(fd);
+    for (int fd : queues) ::close(fd);
 }
 
 // An attacker on the near phone's address, which showed a valid session,
