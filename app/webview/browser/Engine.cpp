@@ -477,15 +477,10 @@ private:
 };
 }  // namespace
 
-PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log)
-    : QWidget(nullptr, Qt::Window), session_(session), options_(std::move(options)), testCaPem_(std::move(testCaPem)),
-      report_(std::move(report)), log_(std::move(log)) {
-    ++session_.openViews;
-    setWindowTitle(options_.title);
+PageWindow::PageWindow(Session& session, Log log) : QWidget(nullptr, Qt::Window), session_(session), log_(std::move(log)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
-    view_->setAccessibleName(options_.title);
     auto* page = static_cast<SheetPage*>(session_.takeSparePage());
     const bool spare = page != nullptr;
     if (page) {
@@ -498,7 +493,6 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     page_ = page;
     logStep(log_, spare ? QStringLiteral("page window made on the kept blank page")
                         : QStringLiteral("page window made on a new page"));
-    setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
 
@@ -507,19 +501,16 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     cover_->setAutoFillBackground(true);
     auto* coverColumn = new QVBoxLayout(cover_);
     coverColumn->addStretch(1);
-    auto* waiting = new QLabel(options_.loadingText, cover_);
-    waiting->setAlignment(Qt::AlignHCenter);
-    waiting->setWordWrap(true);
-    coverColumn->addWidget(waiting);
-    auto* busy = new QProgressBar(cover_);
-    busy->setRange(0, 0);  // no measure of how far: moving while it waits
-    busy->setTextVisible(false);
-    busy->setFixedWidth(240);
-    busy->setAccessibleName(options_.loadingText);
-    coverColumn->addWidget(busy, 0, Qt::AlignHCenter);
+    waiting_ = new QLabel(cover_);
+    waiting_->setAlignment(Qt::AlignHCenter);
+    waiting_->setWordWrap(true);
+    coverColumn->addWidget(waiting_);
+    busy_ = new QProgressBar(cover_);
+    busy_->setRange(0, 0);  // no measure of how far: moving while it waits
+    busy_->setTextVisible(false);
+    busy_->setFixedWidth(240);
+    coverColumn->addWidget(busy_, 0, Qt::AlignHCenter);
     coverColumn->addStretch(1);
-    cover_->setGeometry(rect());
-    cover_->raise();
     QObject::connect(page_, &QWebEnginePage::loadStarted, this, [this] {
         if (ownLoad_) logStep(log_, QStringLiteral("page load started"));
     });
@@ -548,7 +539,41 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     // The program's Quit key, from the page too.
     auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quitKey->setContext(Qt::WindowShortcut);
-    QObject::connect(quitKey, &QShortcut::activated, this, [this] { report_(QStringLiteral("quitKey"), {}); });
+    QObject::connect(quitKey, &QShortcut::activated, this, [this] {
+        if (report_) report_(QStringLiteral("quitKey"), {});
+    });
+    // The size it will most likely have, so the page is laid out for it.
+    resize(960, 760);
+    cover_->setGeometry(rect());
+    cover_->raise();
+}
+
+void PageWindow::warm() {
+    if (opened_ || isVisible()) return;
+    // Shown where no one sees it, and hidden again: the native window, with
+    // the kind of surface the view's drawing needs, and the view's first
+    // drawing are made now instead of after the click.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    repaint();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    logStep(log_, QStringLiteral("page window warmed"));
+}
+
+void PageWindow::open(Options options, QByteArray testCaPem, Report report) {
+    if (opened_) return;
+    opened_ = true;
+    ++session_.openViews;
+    options_ = std::move(options);
+    testCaPem_ = std::move(testCaPem);
+    report_ = std::move(report);
+    setWindowTitle(options_.title);
+    view_->setAccessibleName(options_.title);
+    waiting_->setText(options_.loadingText);
+    busy_->setAccessibleName(options_.loadingText);
+    setUp(page_);
     placeBeside(this, {960, 760}, {480, 480}, options_.sheetGeometry);
     // Kept in front of the sheet it belongs to, where the window system
     // lets one process's window name another's (X11).
@@ -568,7 +593,7 @@ bool PageWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WinIdChange) reportWindow();
     // Its first drawing, once shown: the loading cover, or the page.
-    if (event->type() == QEvent::UpdateRequest && isVisible() && !drawn_) {
+    if (event->type() == QEvent::UpdateRequest && isVisible() && !testAttribute(Qt::WA_DontShowOnScreen) && !drawn_) {
         drawn_ = true;
         logStep(log_, QStringLiteral("page window first drawn"));
     }
@@ -576,6 +601,7 @@ bool PageWindow::event(QEvent* event) {
 }
 
 void PageWindow::reportWindow() {
+    if (!report_) return;
     const auto id = quint64(internalWinId());
     if (id == 0 || id == reportedWindow_) return;
     reportedWindow_ = id;
@@ -586,7 +612,7 @@ PageWindow::~PageWindow() {
     for (auto& w : std::exchange(popups_, {}))
         if (w) delete w.data();
     delete view_;
-    --session_.openViews;
+    if (opened_) --session_.openViews;
 }
 
 void PageWindow::load(const QUrl& url) {
@@ -634,7 +660,7 @@ void PageWindow::resizeEvent(QResizeEvent* event) {
 void PageWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
-    report_(QStringLiteral("hidden"), {});
+    if (report_) report_(QStringLiteral("hidden"), {});
 }
 
 void PageWindow::setUp(QWebEnginePage* page) {

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+class QLabel;
+class QProgressBar;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -162,8 +164,19 @@ public:
     };
     // `report(kind, fields)` tells the program of the page's events.
     using Report = std::function<void(const QString& kind, QJsonObject fields)>;
-    PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log);
+    // Hidden and not yet a sheet's: its view on the profile's kept blank
+    // page, laid out, and nothing loaded. Made while a sheet that may ask
+    // for its page still shows its notice, so the click only loads and shows.
+    PageWindow(Session& session, Log log);
     ~PageWindow() override;  // its pop-ups close with it
+
+    // Once the profile runs: the window's native surface and the view's
+    // first drawing made while hidden, which on a busy machine held the
+    // engine's thread for a good part of a second after the click.
+    void warm();
+    // The sheet's window from here on, placed beside it.
+    void open(Options options, QByteArray testCaPem, Report report);
+    bool opened() const { return opened_; }
 
     void load(const QUrl& url);
     void present();
@@ -198,6 +211,9 @@ private:
     int popupSerial_ = 0;
     quint64 reportedWindow_ = 0;
     bool drawn_ = false;
+    bool opened_ = false;
+    QLabel* waiting_ = nullptr;
+    QProgressBar* busy_ = nullptr;
     // Its page's own loads have begun: the kept blank page's, taken while
     // it loaded, is neither told nor ends the loading cover.
     bool ownLoad_ = false;
