@@ -4,6 +4,7 @@
 // that waits for the disk. See Engine.h.
 #include "app/webview/browser/Engine.h"
 
+#include "app/webview/BusyBar.h"
 #include "app/webview/StoredProfileCookies.h"
 #include "platform/qt/windowfit/window_fit.h"
 
@@ -17,7 +18,6 @@
 #include <QHostAddress>
 #include <QKeySequence>
 #include <QLabel>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -505,9 +505,7 @@ PageWindow::PageWindow(Session& session, Log log) : QWidget(nullptr, Qt::Window)
     waiting_->setAlignment(Qt::AlignHCenter);
     waiting_->setWordWrap(true);
     coverColumn->addWidget(waiting_);
-    busy_ = new QProgressBar(cover_);
-    busy_->setRange(0, 0);  // no measure of how far: moving while it waits
-    busy_->setTextVisible(false);
+    busy_ = new webview::BusyBar(cover_);  // moving while it waits
     busy_->setFixedWidth(240);
     coverColumn->addWidget(busy_, 0, Qt::AlignHCenter);
     coverColumn->addStretch(1);

@@ -27,7 +27,6 @@
 #include <vector>
 
 class QLabel;
-class QProgressBar;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -213,7 +212,7 @@ private:
     bool drawn_ = false;
     bool opened_ = false;
     QLabel* waiting_ = nullptr;
-    QProgressBar* busy_ = nullptr;
+    QWidget* busy_ = nullptr;
     // Its page's own loads have begun: the kept blank page's, taken while
     // it loaded, is neither told nor ends the loading cover.
     bool ownLoad_ = false;
