@@ -200,10 +200,9 @@ void BrowserServer::handle(const QJsonObject& command) {
         }
         window->open(std::move(options), testCaPem_, viewReport(view));
         viewSessions_[view] = profile;
-        // Its first page loads while the window is drawn for the first time.
+        // Its first page starts loading before the window is shown.
         if (const QString url = command.value(QStringLiteral("url")).toString(); !url.isEmpty()) views_[view]->load(QUrl(url));
-        views_[view]->present();
-        logStep(logTo, QStringLiteral("page window shown"));
+        views_[view]->presentOnceLoading();
     } else if (kind == QLatin1String("load") || kind == QLatin1String("present") || kind == QLatin1String("hide")) {
         auto it = views_.find(command.value(QStringLiteral("view")).toInt());
         if (it == views_.end()) return;
@@ -211,7 +210,7 @@ void BrowserServer::handle(const QJsonObject& command) {
         else if (kind == QLatin1String("present")) it->second->present();
         else {
             it->second->handKeyboardTo(command.value(QStringLiteral("focusTo")).toString().toULongLong());
-            it->second->hide();
+            it->second->putAway();
         }
     } else if (kind == QLatin1String("closeView")) {
         const int view = command.value(QStringLiteral("view")).toInt();

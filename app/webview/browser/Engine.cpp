@@ -510,7 +510,10 @@ PageWindow::PageWindow(Session& session, Log log) : QWidget(nullptr, Qt::Window)
     coverColumn->addWidget(busy_, 0, Qt::AlignHCenter);
     coverColumn->addStretch(1);
     QObject::connect(page_, &QWebEnginePage::loadStarted, this, [this] {
-        if (ownLoad_) logStep(log_, QStringLiteral("page load started"));
+        if (!ownLoad_) return;
+        logStep(log_, QStringLiteral("page load started"));
+        ownLoadStarted_ = true;
+        if (presentPending_) present();
     });
     QObject::connect(page_, &QWebEnginePage::urlChanged, this, [this] {
         if (ownLoad_) logStep(log_, QStringLiteral("page committed"));
@@ -627,7 +630,31 @@ void PageWindow::load(const QUrl& url) {
     });
 }
 
+namespace {
+// How long a window waits for its page's load to start before it shows anyway.
+constexpr std::chrono::milliseconds kShowAtLatest{300};
+}  // namespace
+
+void PageWindow::presentOnceLoading() {
+    // Showing the window takes the engine's thread for a while on a busy
+    // machine (mapping it, its first drawing through the view's surface),
+    // and the navigation's start waited behind it, up to a second: the
+    // load starts first, and the window shows while the request is out.
+    if (!ownLoad_ || ownLoadStarted_) return present();
+    presentPending_ = true;
+    QTimer::singleShot(kShowAtLatest, this, [this] {
+        if (presentPending_) present();
+    });
+}
+
+void PageWindow::putAway() {
+    presentPending_ = false;
+    hide();
+}
+
 void PageWindow::present() {
+    presentPending_ = false;
+    if (!isVisible()) logStep(log_, QStringLiteral("page window shown"));
     show();
     raise();
     activateWindow();

@@ -179,6 +179,10 @@ public:
 
     void load(const QUrl& url);
     void present();
+    // Shown once the page's own load, begun just now, has started (within
+    // a moment at most), at once where none is under way.
+    void presentOnceLoading();
+    void putAway();
     // Where it or one of its pop-ups is on screen, and so may hold the
     // keyboard: gives the keyboard to the program's window `window` (X11),
     // before this window hides or goes.
@@ -216,6 +220,8 @@ private:
     // Its page's own loads have begun: the kept blank page's, taken while
     // it loaded, is neither told nor ends the loading cover.
     bool ownLoad_ = false;
+    bool ownLoadStarted_ = false;
+    bool presentPending_ = false;
 };
 
 // An off-screen reading of documents in a profile, the way a tab of the

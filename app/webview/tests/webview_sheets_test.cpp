@@ -440,6 +440,36 @@ TEST_F(ClaudeWebSheet, AWindowGoneBeforeTheProfileWarmedLeavesItWarmingAnother) 
     EXPECT_LT(at("page window made on the kept blank page"), at("the profile's blank page loaded"));
 }
 
+// A window made ahead, asked for with its page where nothing holds the
+// load back: the load starts first and the window shows after, as showing
+// it takes the engine's thread for a while on a busy machine.
+TEST_F(ClaudeWebSheet, AWindowMadeAheadShowsOnceItsPageHasStartedLoading) {
+    server_->on("GET", "/seed", html("<p>seed</p>"));
+    auto session = browser->persistentSession(services.webProfilePath);
+    browser->prepareView(session);
+    spinUntil([&] { return logged("step: page window warmed"); });
+    ASSERT_TRUE(logged("step: page window warmed"));
+    QWidget holder;
+    holder.show();
+    auto view = browser->createView(session, {}, &holder);
+    bool loaded = false;
+    webview::ViewEvents events;
+    events.finished = [&](const QUrl& u) { loaded = loaded || u.path() == QLatin1String("/seed"); };
+    view->setEvents(std::move(events));
+    view->load(QUrl(QString::fromStdString(url("/seed"))));
+    view->widget()->show();
+    spinUntil([&] { return loaded && logged("step: page window shown"); });
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(logged("step: page window taken as made ahead"));
+    const auto at = [&](const std::string& needle) {
+        const auto lines = logs();
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_LT(at("step: page load started"), at("step: page window shown"));
+    EXPECT_NE(view->pageWindow(), 0u);
+}
+
 // The sign-in page from the click on: the sheet says the page is opening,
 // the page's window says it is loading until its page has come (never a
 // blank field), it stands beside the sheet so "Paste the cookie instead"
