@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTest>
 
 #include <csignal>
@@ -30,6 +31,8 @@
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/webview/BrowserCookieSource.h"
+#include "app/webview/BrowserWindowPanel.h"
+#include "app/webview/BusyBar.h"
 #include "app/webview/tests/browser_test_support.h"
 #include "shared/connect/tests/connect_test_support.h"
 #include "shared/shell/AppLog.h"
@@ -337,6 +340,8 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
     };
     for (const bool accepted : {false, true}) {
         SCOPED_TRACE(accepted ? "accepted" : "declined");
+        log.reset();
+        log.emplace();
         services.disclosureDefaults =
             platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("unanswered").string()));
         browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
@@ -357,6 +362,10 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
         EXPECT_EQ(sessionKeys(), 1);
         EXPECT_TRUE(server_->requests().empty());
         EXPECT_FALSE(sheet->browserView());
+        // The page's window is made and drawn once meanwhile, where no one sees it.
+        spinUntil([&] { return logged("step: page window warmed"); });
+        EXPECT_TRUE(logged("step: page window warmed"));
+        EXPECT_FALSE(logged("step: page window shown"));
         if (accepted) {
             QPushButton* connectAnyway = notice(*sheet, "connectAnyway");
             ASSERT_TRUE(connectAnyway);
@@ -366,6 +375,13 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
             const auto cookie = server_->requestsFor("/login").front().header("Cookie");
             EXPECT_TRUE(!cookie || cookie->find("stale") == std::string::npos) << *cookie;
             EXPECT_EQ(browser->processesStarted(), 1);
+            // The click took that window.
+            EXPECT_TRUE(logged("step: page window taken as made ahead"));
+            const auto lines = logs();
+            const auto made = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find("step: page window made on") != std::string::npos;
+            });
+            EXPECT_EQ(made, 1);
         } else {
             QPushButton* cancel = notice(*sheet, "footerCancel");
             ASSERT_TRUE(cancel);
@@ -959,6 +975,35 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     EXPECT_EQ(browser->processesEndedBadly(), 0);
     browser.reset();
     expectStored();
+}
+
+// The sheet's stand-in for the page says it is busy as a progress bar
+// without a range does, and moves a few steps a second: the style's own
+// busy bar redraws sixty times a second, which on two busy cores took
+// from the page it was waiting for.
+TEST(BrowserWaitingBar, SaysItIsBusyAndRedrawsAFewTimesASecond) {
+    application();
+    webview::BrowserWindowPanel panel(QStringLiteral("Sign in"), {}, nullptr);
+    panel.resize(400, 300);
+    auto* bar = panel.findChild<QProgressBar*>(QStringLiteral("browserWindowOpening"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    struct Paints final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    panel.show();
+    corvane::testing::spinFor([&] { return paints.count > 0; }, 5000);
+    const int first = paints.count;
+    corvane::testing::spinFor([] { return false; }, 1000);
+    const int inASecond = paints.count - first;
+    EXPECT_GE(inASecond, 2) << "it stands still";
+    EXPECT_LE(inASecond, 2 * webview::BusyBar::kStepsPerSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredProfileAfterRestart,
