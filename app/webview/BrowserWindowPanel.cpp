@@ -1,5 +1,7 @@
 #include "app/webview/BrowserWindowPanel.h"
 
+#include "app/webview/BusyBar.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -46,10 +48,8 @@ BrowserWindowPanel::BrowserWindowPanel(const QString& windowTitle, Callbacks cal
     line_->setWordWrap(true);
     column->addWidget(line_);
     // Until the page's window shows: the browser takes a moment to start.
-    opening_ = new QProgressBar(this);
+    opening_ = new BusyBar(this);
     opening_->setObjectName(QStringLiteral("browserWindowOpening"));
-    opening_->setRange(0, 0);
-    opening_->setTextVisible(false);
     opening_->setFixedWidth(200);
     opening_->setAccessibleName(trPanel("Opening the page…"));
     column->addWidget(opening_, 0, Qt::AlignHCenter);

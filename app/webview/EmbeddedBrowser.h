@@ -148,6 +148,10 @@ public:
     // `parent` holds the view's stand-in.
     virtual std::unique_ptr<BrowserView> createView(std::shared_ptr<BrowserSession> session, ViewOptions options,
                                                      QWidget* parent) = 0;
+    // A page window for `session`'s next view made ahead, hidden, with
+    // nothing loaded: that view's page then opens without waiting for the
+    // window to be made and first drawn.
+    virtual void prepareView(const std::shared_ptr<BrowserSession>& /*session*/) {}
     // Reads `request`'s documents in a page of `session` that no window
     // shows. `done` runs once, on the main thread, after the page has gone.
     // A browser without pages (a test's) reads nothing.

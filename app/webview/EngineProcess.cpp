@@ -511,6 +511,12 @@ std::unique_ptr<BrowserView> EngineProcess::createView(std::shared_ptr<BrowserSe
     return std::make_unique<View>(*this, std::move(session), std::move(options), parent);
 }
 
+void EngineProcess::prepareView(const std::shared_ptr<BrowserSession>& session) {
+    const auto* own = static_cast<const Session*>(session.get());
+    if (!own || !own->alive()) return;
+    send(own->epoch(), {{QStringLiteral("kind"), QStringLiteral("prepareView")}, {QStringLiteral("profile"), own->id()}});
+}
+
 void EngineProcess::readDocuments(std::shared_ptr<BrowserSession> session, DocumentRequest request,
                                   std::function<void(DocumentReading)> done) {
     auto* own = static_cast<Session*>(session.get());

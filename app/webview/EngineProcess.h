@@ -47,6 +47,7 @@ public:
     std::shared_ptr<BrowserSession> offTheRecordSession() override;
     std::unique_ptr<BrowserView> createView(std::shared_ptr<BrowserSession> session, ViewOptions options,
                                              QWidget* parent) override;
+    void prepareView(const std::shared_ptr<BrowserSession>& session) override;
     void readDocuments(std::shared_ptr<BrowserSession> session, DocumentRequest request,
                        std::function<void(DocumentReading)> done) override;
     void whenProfileSettled(std::function<void(ProfileClosing)> done) override;

@@ -51,6 +51,7 @@ BrowserServer::~BrowserServer() {
     // Ended without shutDown() (the application quit by itself): the pages
     // still go before their profiles.
     views_.clear();
+    spareWindows_.clear();
     sessions_.clear();
 }
 
@@ -160,9 +161,19 @@ void BrowserServer::handle(const QJsonObject& command) {
             send({{QStringLiteral("kind"), QStringLiteral("cookies")}, {QStringLiteral("request"), request},
                   {QStringLiteral("cookies"), cookies}});
         });
+    } else if (kind == QLatin1String("prepareView")) {
+        const int profile = command.value(QStringLiteral("profile")).toInt();
+        Session* s = session(command, "profile");
+        if (!s || spareWindows_.count(profile)) return;
+        auto& window = spareWindows_[profile];
+        window = std::make_unique<PageWindow>(*s, logTo);
+        s->whenStarted([window = QPointer<PageWindow>(window.get())] {
+            if (window) window->warm();
+        });
     } else if (kind == QLatin1String("view")) {
         logStep(logTo, QStringLiteral("page window asked for"));
         const int view = command.value(QStringLiteral("view")).toInt();
+        const int profile = command.value(QStringLiteral("profile")).toInt();
         Session* s = session(command, "profile");
         if (!s) return;
         PageWindow::Options options;
@@ -179,12 +190,19 @@ void BrowserServer::handle(const QJsonObject& command) {
         if (frame.size() == 4)
             corvane::platform::seedExpectedFrame(
                 QMargins(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt()));
-        views_[view] = std::make_unique<PageWindow>(*s, std::move(options), testCaPem_, viewReport(view), logTo);
-        viewSessions_[view] = command.value(QStringLiteral("profile")).toInt();
-        // Its first page loads while the window is drawn for the first time.
+        auto& window = views_[view];
+        if (auto spare = spareWindows_.find(profile); spare != spareWindows_.end()) {
+            window = std::move(spare->second);
+            spareWindows_.erase(spare);
+            logStep(logTo, QStringLiteral("page window taken as made ahead"));
+        } else {
+            window = std::make_unique<PageWindow>(*s, logTo);
+        }
+        window->open(std::move(options), testCaPem_, viewReport(view));
+        viewSessions_[view] = profile;
+        // Its first page starts loading before the window is shown.
         if (const QString url = command.value(QStringLiteral("url")).toString(); !url.isEmpty()) views_[view]->load(QUrl(url));
-        views_[view]->present();
-        logStep(logTo, QStringLiteral("page window shown"));
+        views_[view]->presentOnceLoading();
     } else if (kind == QLatin1String("load") || kind == QLatin1String("present") || kind == QLatin1String("hide")) {
         auto it = views_.find(command.value(QStringLiteral("view")).toInt());
         if (it == views_.end()) return;
@@ -192,7 +210,7 @@ void BrowserServer::handle(const QJsonObject& command) {
         else if (kind == QLatin1String("present")) it->second->present();
         else {
             it->second->handKeyboardTo(command.value(QStringLiteral("focusTo")).toString().toULongLong());
-            it->second->hide();
+            it->second->putAway();
         }
     } else if (kind == QLatin1String("closeView")) {
         const int view = command.value(QStringLiteral("view")).toInt();
@@ -251,6 +269,7 @@ void BrowserServer::whenIdle(int id, std::function<void()> then) {
 
 void BrowserServer::closeSession(int id, std::function<void()> then) {
     // Its windows go first; a reading under way ends by its own limit.
+    spareWindows_.erase(id);
     for (auto it = views_.begin(); it != views_.end();) {
         if (viewSessions_[it->first] == id) {
             viewSessions_.erase(it->first);
@@ -294,6 +313,7 @@ void BrowserServer::shutDown() {
     ::alarm(8);
     held_.clear();
     views_.clear();
+    spareWindows_.clear();
     viewSessions_.clear();
     // A reading under way is of no use any more: it ends now, so its page
     // goes and the profiles close within the allowance.

@@ -65,6 +65,9 @@ private:
     std::map<int, std::unique_ptr<Session>> sessions_;
     std::map<int, Watch> watches_;
     std::map<int, std::unique_ptr<PageWindow>> views_;
+    // A page window made ahead for a profile (by its id), taken by the
+    // profile's next view.
+    std::map<int, std::unique_ptr<PageWindow>> spareWindows_;
     std::map<int, int> viewSessions_;
 };
 

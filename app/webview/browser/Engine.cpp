@@ -4,6 +4,7 @@
 // that waits for the disk. See Engine.h.
 #include "app/webview/browser/Engine.h"
 
+#include "app/webview/BusyBar.h"
 #include "app/webview/StoredProfileCookies.h"
 #include "platform/qt/windowfit/window_fit.h"
 
@@ -17,7 +18,6 @@
 #include <QHostAddress>
 #include <QKeySequence>
 #include <QLabel>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -477,15 +477,10 @@ private:
 };
 }  // namespace
 
-PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log)
-    : QWidget(nullptr, Qt::Window), session_(session), options_(std::move(options)), testCaPem_(std::move(testCaPem)),
-      report_(std::move(report)), log_(std::move(log)) {
-    ++session_.openViews;
-    setWindowTitle(options_.title);
+PageWindow::PageWindow(Session& session, Log log) : QWidget(nullptr, Qt::Window), session_(session), log_(std::move(log)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
-    view_->setAccessibleName(options_.title);
     auto* page = static_cast<SheetPage*>(session_.takeSparePage());
     const bool spare = page != nullptr;
     if (page) {
@@ -498,7 +493,6 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     page_ = page;
     logStep(log_, spare ? QStringLiteral("page window made on the kept blank page")
                         : QStringLiteral("page window made on a new page"));
-    setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
 
@@ -507,21 +501,19 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     cover_->setAutoFillBackground(true);
     auto* coverColumn = new QVBoxLayout(cover_);
     coverColumn->addStretch(1);
-    auto* waiting = new QLabel(options_.loadingText, cover_);
-    waiting->setAlignment(Qt::AlignHCenter);
-    waiting->setWordWrap(true);
-    coverColumn->addWidget(waiting);
-    auto* busy = new QProgressBar(cover_);
-    busy->setRange(0, 0);  // no measure of how far: moving while it waits
-    busy->setTextVisible(false);
-    busy->setFixedWidth(240);
-    busy->setAccessibleName(options_.loadingText);
-    coverColumn->addWidget(busy, 0, Qt::AlignHCenter);
+    waiting_ = new QLabel(cover_);
+    waiting_->setAlignment(Qt::AlignHCenter);
+    waiting_->setWordWrap(true);
+    coverColumn->addWidget(waiting_);
+    busy_ = new webview::BusyBar(cover_);  // moving while it waits
+    busy_->setFixedWidth(240);
+    coverColumn->addWidget(busy_, 0, Qt::AlignHCenter);
     coverColumn->addStretch(1);
-    cover_->setGeometry(rect());
-    cover_->raise();
     QObject::connect(page_, &QWebEnginePage::loadStarted, this, [this] {
-        if (ownLoad_) logStep(log_, QStringLiteral("page load started"));
+        if (!ownLoad_) return;
+        logStep(log_, QStringLiteral("page load started"));
+        ownLoadStarted_ = true;
+        if (presentPending_) present();
     });
     QObject::connect(page_, &QWebEnginePage::urlChanged, this, [this] {
         if (ownLoad_) logStep(log_, QStringLiteral("page committed"));
@@ -548,7 +540,41 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     // The program's Quit key, from the page too.
     auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quitKey->setContext(Qt::WindowShortcut);
-    QObject::connect(quitKey, &QShortcut::activated, this, [this] { report_(QStringLiteral("quitKey"), {}); });
+    QObject::connect(quitKey, &QShortcut::activated, this, [this] {
+        if (report_) report_(QStringLiteral("quitKey"), {});
+    });
+    // The size it will most likely have, so the page is laid out for it.
+    resize(960, 760);
+    cover_->setGeometry(rect());
+    cover_->raise();
+}
+
+void PageWindow::warm() {
+    if (opened_ || isVisible()) return;
+    // Shown where no one sees it, and hidden again: the native window, with
+    // the kind of surface the view's drawing needs, and the view's first
+    // drawing are made now instead of after the click.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    repaint();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    logStep(log_, QStringLiteral("page window warmed"));
+}
+
+void PageWindow::open(Options options, QByteArray testCaPem, Report report) {
+    if (opened_) return;
+    opened_ = true;
+    ++session_.openViews;
+    options_ = std::move(options);
+    testCaPem_ = std::move(testCaPem);
+    report_ = std::move(report);
+    setWindowTitle(options_.title);
+    view_->setAccessibleName(options_.title);
+    waiting_->setText(options_.loadingText);
+    busy_->setAccessibleName(options_.loadingText);
+    setUp(page_);
     placeBeside(this, {960, 760}, {480, 480}, options_.sheetGeometry);
     // Kept in front of the sheet it belongs to, where the window system
     // lets one process's window name another's (X11).
@@ -568,7 +594,7 @@ bool PageWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WinIdChange) reportWindow();
     // Its first drawing, once shown: the loading cover, or the page.
-    if (event->type() == QEvent::UpdateRequest && isVisible() && !drawn_) {
+    if (event->type() == QEvent::UpdateRequest && isVisible() && !testAttribute(Qt::WA_DontShowOnScreen) && !drawn_) {
         drawn_ = true;
         logStep(log_, QStringLiteral("page window first drawn"));
     }
@@ -576,6 +602,7 @@ bool PageWindow::event(QEvent* event) {
 }
 
 void PageWindow::reportWindow() {
+    if (!report_) return;
     const auto id = quint64(internalWinId());
     if (id == 0 || id == reportedWindow_) return;
     reportedWindow_ = id;
@@ -586,7 +613,7 @@ PageWindow::~PageWindow() {
     for (auto& w : std::exchange(popups_, {}))
         if (w) delete w.data();
     delete view_;
-    --session_.openViews;
+    if (opened_) --session_.openViews;
 }
 
 void PageWindow::load(const QUrl& url) {
@@ -603,7 +630,31 @@ void PageWindow::load(const QUrl& url) {
     });
 }
 
+namespace {
+// How long a window waits for its page's load to start before it shows anyway.
+constexpr std::chrono::milliseconds kShowAtLatest{300};
+}  // namespace
+
+void PageWindow::presentOnceLoading() {
+    // Showing the window takes the engine's thread for a while on a busy
+    // machine (mapping it, its first drawing through the view's surface),
+    // and the navigation's start waited behind it, up to a second: the
+    // load starts first, and the window shows while the request is out.
+    if (!ownLoad_ || ownLoadStarted_) return present();
+    presentPending_ = true;
+    QTimer::singleShot(kShowAtLatest, this, [this] {
+        if (presentPending_) present();
+    });
+}
+
+void PageWindow::putAway() {
+    presentPending_ = false;
+    hide();
+}
+
 void PageWindow::present() {
+    presentPending_ = false;
+    if (!isVisible()) logStep(log_, QStringLiteral("page window shown"));
     show();
     raise();
     activateWindow();
@@ -634,7 +685,7 @@ void PageWindow::resizeEvent(QResizeEvent* event) {
 void PageWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
-    report_(QStringLiteral("hidden"), {});
+    if (report_) report_(QStringLiteral("hidden"), {});
 }
 
 void PageWindow::setUp(QWebEnginePage* page) {

@@ -26,6 +26,7 @@
 #include <tuple>
 #include <vector>
 
+class QLabel;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -162,11 +163,26 @@ public:
     };
     // `report(kind, fields)` tells the program of the page's events.
     using Report = std::function<void(const QString& kind, QJsonObject fields)>;
-    PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log);
+    // Hidden and not yet a sheet's: its view on the profile's kept blank
+    // page, laid out, and nothing loaded. Made while a sheet that may ask
+    // for its page still shows its notice, so the click only loads and shows.
+    PageWindow(Session& session, Log log);
     ~PageWindow() override;  // its pop-ups close with it
+
+    // Once the profile runs: the window's native surface and the view's
+    // first drawing made while hidden, which on a busy machine held the
+    // engine's thread for a good part of a second after the click.
+    void warm();
+    // The sheet's window from here on, placed beside it.
+    void open(Options options, QByteArray testCaPem, Report report);
+    bool opened() const { return opened_; }
 
     void load(const QUrl& url);
     void present();
+    // Shown once the page's own load, begun just now, has started (within
+    // a moment at most), at once where none is under way.
+    void presentOnceLoading();
+    void putAway();
     // Where it or one of its pop-ups is on screen, and so may hold the
     // keyboard: gives the keyboard to the program's window `window` (X11),
     // before this window hides or goes.
@@ -198,9 +214,14 @@ private:
     int popupSerial_ = 0;
     quint64 reportedWindow_ = 0;
     bool drawn_ = false;
+    bool opened_ = false;
+    QLabel* waiting_ = nullptr;
+    QWidget* busy_ = nullptr;
     // Its page's own loads have begun: the kept blank page's, taken while
     // it loaded, is neither told nor ends the loading cover.
     bool ownLoad_ = false;
+    bool ownLoadStarted_ = false;
+    bool presentPending_ = false;
 };
 
 // An off-screen reading of documents in a profile, the way a tab of the

@@ -11,11 +11,13 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QImage>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTest>
 
 #include <csignal>
@@ -30,6 +32,8 @@
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/webview/BrowserCookieSource.h"
+#include "app/webview/BrowserWindowPanel.h"
+#include "app/webview/BusyBar.h"
 #include "app/webview/tests/browser_test_support.h"
 #include "shared/connect/tests/connect_test_support.h"
 #include "shared/shell/AppLog.h"
@@ -337,6 +341,8 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
     };
     for (const bool accepted : {false, true}) {
         SCOPED_TRACE(accepted ? "accepted" : "declined");
+        log.reset();
+        log.emplace();
         services.disclosureDefaults =
             platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("unanswered").string()));
         browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
@@ -357,6 +363,10 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
         EXPECT_EQ(sessionKeys(), 1);
         EXPECT_TRUE(server_->requests().empty());
         EXPECT_FALSE(sheet->browserView());
+        // The page's window is made and drawn once meanwhile, where no one sees it.
+        spinUntil([&] { return logged("step: page window warmed"); });
+        EXPECT_TRUE(logged("step: page window warmed"));
+        EXPECT_FALSE(logged("step: page window shown"));
         if (accepted) {
             QPushButton* connectAnyway = notice(*sheet, "connectAnyway");
             ASSERT_TRUE(connectAnyway);
@@ -366,6 +376,13 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
             const auto cookie = server_->requestsFor("/login").front().header("Cookie");
             EXPECT_TRUE(!cookie || cookie->find("stale") == std::string::npos) << *cookie;
             EXPECT_EQ(browser->processesStarted(), 1);
+            // The click took that window.
+            EXPECT_TRUE(logged("step: page window taken as made ahead"));
+            const auto lines = logs();
+            const auto made = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find("step: page window made on") != std::string::npos;
+            });
+            EXPECT_EQ(made, 1);
         } else {
             QPushButton* cancel = notice(*sheet, "footerCancel");
             ASSERT_TRUE(cancel);
@@ -438,6 +455,36 @@ TEST_F(ClaudeWebSheet, AWindowGoneBeforeTheProfileWarmedLeavesItWarmingAnother) 
                lines.begin();
     };
     EXPECT_LT(at("page window made on the kept blank page"), at("the profile's blank page loaded"));
+}
+
+// A window made ahead, asked for with its page where nothing holds the
+// load back: the load starts first and the window shows after, as showing
+// it takes the engine's thread for a while on a busy machine.
+TEST_F(ClaudeWebSheet, AWindowMadeAheadShowsOnceItsPageHasStartedLoading) {
+    server_->on("GET", "/seed", html("<p>seed</p>"));
+    auto session = browser->persistentSession(services.webProfilePath);
+    browser->prepareView(session);
+    spinUntil([&] { return logged("step: page window warmed"); });
+    ASSERT_TRUE(logged("step: page window warmed"));
+    QWidget holder;
+    holder.show();
+    auto view = browser->createView(session, {}, &holder);
+    bool loaded = false;
+    webview::ViewEvents events;
+    events.finished = [&](const QUrl& u) { loaded = loaded || u.path() == QLatin1String("/seed"); };
+    view->setEvents(std::move(events));
+    view->load(QUrl(QString::fromStdString(url("/seed"))));
+    view->widget()->show();
+    spinUntil([&] { return loaded && logged("step: page window shown"); });
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(logged("step: page window taken as made ahead"));
+    const auto at = [&](const std::string& needle) {
+        const auto lines = logs();
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_LT(at("step: page load started"), at("step: page window shown"));
+    EXPECT_NE(view->pageWindow(), 0u);
 }
 
 // The sign-in page from the click on: the sheet says the page is opening,
@@ -929,6 +976,40 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     EXPECT_EQ(browser->processesEndedBadly(), 0);
     browser.reset();
     expectStored();
+}
+
+// The sheet's stand-in for the page says it is busy as a progress bar
+// without a range does, and moves a few steps a second: the style's own
+// busy bar redraws sixty times a second, which on two busy cores took
+// from the page it was waiting for.
+TEST(BrowserWaitingBar, SaysItIsBusyAndRedrawsAFewTimesASecond) {
+    application();
+    webview::BrowserWindowPanel panel(QStringLiteral("Sign in"), {}, nullptr);
+    panel.resize(400, 300);
+    auto* bar = panel.findChild<QProgressBar*>(QStringLiteral("browserWindowOpening"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    struct Paints final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    panel.show();
+    corvane::testing::spinFor([&] { return paints.count > 0; }, 5000);
+    // Counted once the window's own first drawings are done.
+    corvane::testing::spinFor([] { return false; }, 300);
+    // Over a second or more (the wait grows with the build), per second.
+    const int first = paints.count;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    corvane::testing::spinFor([] { return false; }, 1000);
+    const double perSecond = (paints.count - first) * 1000.0 / double(std::max<qint64>(1, elapsed.elapsed()));
+    EXPECT_GE(perSecond, 1.0) << "it stands still";
+    EXPECT_LE(perSecond, 2.0 * webview::BusyBar::kStepsPerSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredProfileAfterRestart,

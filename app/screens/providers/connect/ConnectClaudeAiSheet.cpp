@@ -37,9 +37,12 @@ ConnectClaudeAiSheet::ConnectClaudeAiSheet(ConnectSheetServices services, QWidge
     // engine and the profile the sign-in page uses are ready by the time
     // the page is asked for, not started then (on a busy machine that took
     // seconds). Nothing is cleared or loaded before the notice is accepted;
-    // the browser ends as ever once the sheet has gone.
-    if (webview::Module* module = services_.webView ? services_.webView() : nullptr)
+    // the browser ends as ever once the sheet has gone. The page's window is
+    // made then too, hidden, so the click only loads and shows it.
+    if (webview::Module* module = services_.webView ? services_.webView() : nullptr) {
         session_ = module->persistentSession(services_.webProfilePath);
+        module->prepareView(session_);
+    }
     reloadDisclosure();
 }
 
