@@ -526,9 +526,19 @@ function(corvane_finish_tests)
       continue()
     endif()
     get_property(depends GLOBAL PROPERTY CORVANE_TEST_DEPENDS_${name})
-    if(depends)
-      add_dependencies(${holder} ${depends})
-    endif()
+    foreach(depend IN LISTS depends)
+      # A program or library the cases start is needed by the executable's
+      # link, not by its compiling: as a target dependency, the test
+      # executables' largest batches waited for the program's whole link
+      # chain and were the last two minutes of a two-core build alone.
+      get_target_property(type ${depend} TYPE)
+      get_target_property(imported ${depend} IMPORTED)
+      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT imported)
+        set_property(TARGET ${holder} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${depend}>)
+      else()
+        add_dependencies(${holder} ${depend})
+      endif()
+    endforeach()
     if(name IN_LIST named AND NOT holder IN_LIST holders)
       list(APPEND holders ${holder})
     endif()
