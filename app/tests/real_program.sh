@@ -136,7 +136,9 @@ launch_program() {  # launch_program [NAME=VALUE ...]
   wait_for 30 grep -qx ready "$logs/texts.log" || fail "the program did not start"
   local sheet='^Welcome to Corvane$' w
   [ -z "$welcome_closed" ] || return 0
-  if wait_for 5 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '$sheet' 2>/dev/null)\" ]"; then
+  # Every check's first launch shows it; on a busy machine under the thread
+  # sanitizer it came more than 5 (scaled) seconds after "ready".
+  if wait_for 20 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '$sheet' 2>/dev/null)\" ]"; then
     w=$(xdotool search --onlyvisible --name "$sheet" 2>/dev/null | head -n 1) || true
     # A check that looks at the sheet first names a function for it.
     if [ -n "${on_welcome_sheet:-}" ]; then "$on_welcome_sheet" "$w"; fi

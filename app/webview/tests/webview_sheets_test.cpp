@@ -454,6 +454,10 @@ TEST_F(ClaudeWebSheet, AWindowGoneBeforeTheProfileWarmedLeavesItWarmingAnother) 
         return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }) -
                lines.begin();
     };
+    // Where this process was too slow to ask before the blank page loaded
+    // (under the thread sanitizer on a busy machine), the race was not met.
+    if (at("page window asked for") > at("the profile's blank page loaded"))
+        GTEST_SKIP() << "the blank page loaded before the first window was asked for";
     EXPECT_LT(at("page window made on the kept blank page"), at("the profile's blank page loaded"));
 }
 
