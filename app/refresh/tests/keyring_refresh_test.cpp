@@ -142,7 +142,8 @@ protected:
 
         ASSERT_TRUE(testing::lockDefaultKeyring());
         limits = SecretServiceKeychain::timeLimits();
-        SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
+        SecretServiceKeychain::setTimeLimits(
+            {testing::scaled(std::chrono::milliseconds(10'000)), testing::scaled(std::chrono::milliseconds(1'000))});
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         refreshOnce();
         EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringWaiting);
@@ -151,6 +152,9 @@ protected:
         EXPECT_EQ(store->lastRefreshedAt(), first);
         EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 1u);
         EXPECT_TRUE(follow->watch().watching());
+        // The prompter's window is mapped a moment after the call is left to
+        // it (later than the refresh's end on a busy machine).
+        spinUntil([&] { return display->windows("Unlock Login Keyring") == 1; });
     }
     void TearDown() override {
         follow.reset();
