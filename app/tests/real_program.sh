@@ -37,14 +37,8 @@ real_program_frame() {  # real_program_frame USAGE ARG_COUNT "$@"
     # Not the user's storage: the program runs with production storage here.
     unset CORVANE_TEST_ROOT
     export CORVANE_REAL_PROGRAM_INNER=1
-    # The display server inside the network namespace too: its clients there
-    # reach it by its abstract socket, which is the namespace's own. By the
-    # socket file they met another test's Xvfb, trying the same display
-    # number, taking that file away now and then ("Failed to open the
-    # display").
-    exec unshare -mn sh -c 'ip link set lo up && exec "$0" "$@"' \
-      "$real_program_root/scripts/with-xvfb" "${CORVANE_REAL_PROGRAM_SCREEN:-1600x1000}x24" sh -c \
-      'exec env -u DISPLAY CORVANE_REAL_PROGRAM_DISPLAY="$DISPLAY" "$0" "$@"' \
+    exec "$real_program_root/scripts/with-xvfb" "${CORVANE_REAL_PROGRAM_SCREEN:-1600x1000}x24" unshare -mn sh -c \
+      'ip link set lo up && exec env -u DISPLAY CORVANE_REAL_PROGRAM_DISPLAY="$DISPLAY" "$0" "$@"' \
       "$real_program_root/scripts/with-keyring" "$0" "$@"
   fi
   export DISPLAY=$CORVANE_REAL_PROGRAM_DISPLAY
