@@ -11,12 +11,25 @@ std::chrono::system_clock::time_point SystemClock::now() const {
 
 bool SystemClock::sleep_for(std::chrono::seconds duration, std::stop_token stop) const {
     if (duration.count() <= 0) return !stop.stop_requested();
+    // A plain condition variable woken by a stop callback of our own, not
+    // condition_variable_any's stop-token wait: there, the stopping thread's
+    // notify could still touch the waiter's variable as the waiter returned
+    // and destroyed it (seen by the thread sanitizer at a quit).
     std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    // Steady time, so a clock set back during the wait does not stretch it.
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    cv.wait_until(lock, stop, deadline, [] { return false; });
+    std::condition_variable cv;
+    bool stopped = false;
+    std::stop_callback wake(stop, [&] {
+        std::lock_guard guard(m);
+        stopped = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock lock(m);
+        // Steady time, so a clock set back during the wait does not stretch it.
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        cv.wait_until(lock, deadline, [&] { return stopped; });
+    }
+    // `wake` ends first: its destructor waits for a callback still running.
     return !stop.stop_requested();
 }
 

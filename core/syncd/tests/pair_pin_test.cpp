@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/syncd/tests/syncd_test_support.h"
+#include "testing/time_scale.h"
 
 namespace corvane_syncd {
 namespace {
@@ -223,6 +224,23 @@ TEST_F(PairPinTest, ClockBefore1970IssuesAtZeroAndWaitsAFullLifetime) {
     task->abort();
     task.reset();  // cancelled while it sleeps
     EXPECT_EQ(current(pin.value()).pin, "000005");
+}
+
+// On the system clock, rotations stopped as they start or while they sleep,
+// one after another as at a daemon's quit: each ends at once, and the
+// stopping thread's wake-up never outlives the sleep it woke.
+TEST_F(PairPinTest, RotationsOnTheSystemClockEndAtOnceWhenStopped) {
+    auto pin = load_or_create_pair_pin(config_, *system_clock(), constant(5));
+    ASSERT_TRUE(pin);
+    const PinState before = current(pin.value());
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) {
+        auto task = spawn_pin_rotation(config_, pin.value(), system_clock(), constant(6));
+        if (i % 2 == 1) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        task.reset();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, corvane::testing::scaled(std::chrono::seconds(10)));
+    EXPECT_EQ(current(pin.value()), before);
 }
 
 }  // namespace
