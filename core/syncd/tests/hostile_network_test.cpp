@@ -849,7 +849,12 @@ TEST_F(HostileNetworkTest, AtTheCapSilentConnectionsGoBeforeOneThatSpoke) {
     rlimit low = savedLimit_;
     low.rlim_cur = 320;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    start(options());
+    // The phone owes its request from its handshake's end until the flood is
+    // in; the grace that weighs a silent one against it follows the build,
+    // as the flood's accepts come that much later under the sanitizers.
+    ServerOptions o = options();
+    o.handshakeGrace = corvane::testing::scaled(o.handshakeGrace);
+    start(o);
     const std::string token = pairPhone();
     ASSERT_FALSE(token.empty());
     auto phone = TlsClient::open(port());
