@@ -277,7 +277,8 @@ TEST_F(SyncControllerTest, ScriptedDaemonErrorsEndInTheLastError) {
     scripted_->onStart = [] () -> SyncDaemonStatus { throw SyncDaemonFfiError(SyncDaemonFfiError::Io{"disk full"}); };
     controller->start();
     ASSERT_TRUE(runUntil([&] { return controller->lastError() == "io error: disk full"; }));
-    EXPECT_TRUE(log_.has("syncd start failed error_kind=io"));
+    // The worker may log it just after the error is published.
+    EXPECT_TRUE(runUntil([&] { return log_.has("syncd start failed error_kind=io"); }));
     EXPECT_TRUE(waits_.seconds().empty());
 
     // A reset the daemon refuses does not restart it.
