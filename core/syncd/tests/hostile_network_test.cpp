@@ -850,10 +850,11 @@ TEST_F(HostileNetworkTest, AtTheCapSilentConnectionsGoBeforeOneThatSpoke) {
     low.rlim_cur = 320;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     // The phone owes its request from its handshake's end until the flood is
-    // in; the grace that weighs a silent one against it follows the build,
-    // as the flood's accepts come that much later under the sanitizers.
+    // in: a grace whose part for a request after the handshake (a 200th)
+    // covers the flood's accepts, however late a loaded machine or the
+    // sanitizers bring them, so the phone is under way, not idle, meanwhile.
     ServerOptions o = options();
-    o.handshakeGrace = corvane::testing::scaled(o.handshakeGrace);
+    o.handshakeGrace = corvane::testing::scaled(std::chrono::seconds(60));
     start(o);
     const std::string token = pairPhone();
     ASSERT_FALSE(token.empty());
