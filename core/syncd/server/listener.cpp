@@ -29,18 +29,43 @@ bool set_nonblocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// One socket of `family` bound to `port` with SO_REUSEADDR (and SO_REUSEPORT
+// when `shared`); -1 on failure, with errno set.
+int bound_socket(int family, std::uint16_t port, bool shared) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int off = 0, on = 1;
+    sockaddr_storage addr{};
+    socklen_t size = 0;
+    if (family == AF_INET6) {
+        auto& a = reinterpret_cast<sockaddr_in6&>(addr);
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_any;
+        a.sin6_port = htons(port);
+        size = sizeof a;
+    } else {
+        auto& a = reinterpret_cast<sockaddr_in&>(addr);
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(port);
+        size = sizeof a;
+    }
+    if ((family == AF_INET6 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) ||
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        (shared && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), size) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 // 0 on success, else errno; closes nothing.
 int try_dual_stack(int& fd, std::uint16_t port) {
-    fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd = bound_socket(AF_INET6, port, false);
     if (fd < 0) return errno;
-    const int off = 0, on = 1;
-    if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) return errno;
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return errno;
-    sockaddr_in6 addr{};
-    addr.sin6_family = AF_INET6;
-    addr.sin6_addr = in6addr_any;
-    addr.sin6_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return errno;
     if (::listen(fd, 1024) != 0) return errno;
     if (!set_nonblocking(fd)) return errno;
     return 0;
@@ -80,37 +105,6 @@ bool steer_by_source(int fd, std::size_t queues) {
     };
     sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
     return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &program, sizeof program) == 0;
-}
-
-// One socket of `family` bound to `port` with SO_REUSEADDR (and SO_REUSEPORT
-// when `shared`); -1 on failure.
-int bound_socket(int family, std::uint16_t port, bool shared) {
-    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const int off = 0, on = 1;
-    sockaddr_storage addr{};
-    socklen_t size = 0;
-    if (family == AF_INET6) {
-        auto& a = reinterpret_cast<sockaddr_in6&>(addr);
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_any;
-        a.sin6_port = htons(port);
-        size = sizeof a;
-    } else {
-        auto& a = reinterpret_cast<sockaddr_in&>(addr);
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(port);
-        size = sizeof a;
-    }
-    if ((family == AF_INET6 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) ||
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        (shared && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), size) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // `queues` listening sockets of `family` on one port, each a queue of its own.
@@ -165,19 +159,12 @@ SyncdResult<int> bind_dual_stack_listener(std::uint16_t port) {
                                             "corvane-syncd: IPv6 listener unavailable, falling back to IPv4-only error=" +
                                                 errno_text(err));
     }
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd = bound_socket(AF_INET, port, false);
     if (fd < 0) return SyncdError::io(errno_text(errno));
     const auto fail = [&fd](int err) {
         ::close(fd);
         return SyncdError::io(errno_text(err));
     };
-    const int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return fail(errno);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(errno);
     if (::listen(fd, 128) != 0) return fail(errno);
     if (!set_nonblocking(fd)) return fail(errno);
     return fd;
