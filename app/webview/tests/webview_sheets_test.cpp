@@ -911,9 +911,18 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     seed.headers.push_back({"Set-Cookie", "sessionKey=" + kSession + "; Path=/; Max-Age=86400; Secure; HttpOnly"});
     seed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + "; Path=/; Secure"});
     server.on("GET", "/seed", seed);
+    // Set again with new values, so the wait can tell the page's cookies from
+    // the stored ones the reopened profile starts with: the engine tells a
+    // replacement as a removal and then an addition.
+    ScriptedResponse reseed = html("<p>signed in again</p>");
+    reseed.headers.push_back({"Set-Cookie", "sessionKey=" + kSession + "2; Path=/; Max-Age=86400; Secure; HttpOnly"});
+    reseed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + "2; Path=/; Secure"});
+    server.on("GET", "/reseed", reseed);
     const auto folder = corvane::testing::makeTempDir("restart") / "webview";
     const QString profilePath = QString::fromStdString(folder.string());
-    const QUrl seedUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed"));
+    const auto pageUrl = [&](const char* path) {
+        return QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + path));
+    };
     auto browser = std::make_unique<webview::EngineProcess>(
         corvane::testing::browserOptions(server.caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
     const auto readStored = [&] {
@@ -937,18 +946,30 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
         corvane::testing::spinFor([&] { return result.has_value(); }, 10'000);
         return result;
     };
-    const auto seedPage = [&](std::shared_ptr<webview::BrowserSession> session, QWidget& holder) {
+    // Until both of the page's cookies carry the values it sets (the
+    // session's and the organisation's, each followed by `suffix`).
+    const auto seedPage = [&](std::shared_ptr<webview::BrowserSession> session, QWidget& holder, const char* path,
+                              const std::string& suffix) {
         holder.show();
         auto view = browser->createView(session, {}, &holder);
         view->widget()->show();
-        view->load(seedUrl);
-        corvane::testing::spinFor([&] { return corvane::testing::cookiesOf(*session).size() >= 2; });
+        view->load(pageUrl(path));
+        const auto set = [&] {
+            int fresh = 0;
+            const webview::CookieQuery values{{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg")}, {}};
+            for (const auto& c : corvane::testing::cookiesOf(*session, values)) {
+                fresh += (c.name == QLatin1String("sessionKey") && c.value.toStdString() == kSession + suffix) ||
+                         (c.name == QLatin1String("lastActiveOrg") && c.value.toStdString() == kOrg + suffix);
+            }
+            return fresh == 2;
+        };
+        corvane::testing::spinFor(set);
         return view;
     };
     {
         QWidget holder;
         auto session = browser->persistentSession(profilePath);
-        auto view = seedPage(session, holder);
+        auto view = seedPage(session, holder, "/seed", "");
         ASSERT_EQ(corvane::testing::cookiesOf(*session).size(), 2u);
 
         // A profile a page still shows is not closed.
@@ -963,9 +984,9 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
             ASSERT_EQ(settled(), webview::ProfileClosing::written);
             ASSERT_TRUE(readStored());
             auto again = browser->persistentSession(profilePath);
-            view = seedPage(again, holder);
+            view = seedPage(again, holder, "/reseed", "2");
             ASSERT_EQ(corvane::testing::cookiesOf(*again).size(), 2u);
-                view.reset();
+            view.reset();
             bool cleared = false;
             again->clearDomains({QStringLiteral("claude.test")}, [&] { cleared = true; });
             corvane::testing::spinFor([&] { return cleared; });
