@@ -1,6 +1,7 @@
 #include "shared/shell/KeyringPromptWatch.h"
 
-#include <QMetaObject>
+#include "shared/shell/OffGuiThread.h"
+
 #include <QTimer>
 
 namespace corvane {
@@ -10,9 +11,10 @@ KeyringPromptWatch::KeyringPromptWatch(std::chrono::milliseconds interval, QObje
     timer_->setObjectName(QStringLiteral("keyring-prompt-watch"));
     timer_->setInterval(interval);
     connect(timer_, &QTimer::timeout, this, &KeyringPromptWatch::look);
-    // Told on the thread of the call that asks; looked after here.
-    KeychainVault::setUnlockPromptListener(
-        [this] { QMetaObject::invokeMethod(this, &KeyringPromptWatch::follow, Qt::QueuedConnection); });
+    // Told on the thread of the call that asks; looked after here. Handed
+    // over under a mutex the thread sanitizer sees, since Qt's queue alone
+    // is invisible to it.
+    KeychainVault::setUnlockPromptListener([this] { postToReceiver(this, [this] { follow(); }); });
     // One opened or left out before the watch was made.
     follow();
 }
