@@ -331,7 +331,7 @@ void keepSessionBusConnection() {
 PromptDisplay::PromptDisplay() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, -1, {}, fds[1]);
+    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, -1, {}, fds[1]);
     ::close(fds[1]);
     const std::string number = server_ > 0 ? lineFrom(fds[0], scaled(std::chrono::seconds(10))) : std::string();
     ::close(fds[0]);
