@@ -217,13 +217,18 @@ private:
 
 class TlsClient {
 public:
-    // Connected and handshaken, or null.
+    // Connected and handshaken, or null; `why` then says which step failed.
     static std::unique_ptr<TlsClient> open(std::uint16_t port, const char* alpn = "http/1.1",
-                                           const char* source = nullptr, int receiveBuffer = 0, bool nagle = false) {
+                                           const char* source = nullptr, int receiveBuffer = 0, bool nagle = false,
+                                           std::string* why = nullptr) {
+        errno = 0;
         const int fd = tcp_connect(port, source, receiveBuffer, nagle);
-        if (fd < 0) return nullptr;
+        if (fd < 0) {
+            if (why) *why = std::string("connect: ") + std::strerror(errno);
+            return nullptr;
+        }
         auto client = std::unique_ptr<TlsClient>(new TlsClient(fd));
-        if (!client->handshake(alpn)) return nullptr;
+        if (!client->handshake(alpn, why)) return nullptr;
         return client;
     }
 
@@ -316,7 +321,7 @@ private:
         return ctx;
     }
 
-    bool handshake(const char* alpn) {
+    bool handshake(const char* alpn, std::string* why) {
         ssl_ = SSL_new(context());
         SSL_set_fd(ssl_, fd_);
         const std::size_t len = std::strlen(alpn);
@@ -325,11 +330,19 @@ private:
         SSL_set_alpn_protos(ssl_, reinterpret_cast<const unsigned char*>(wire.data()), static_cast<unsigned>(wire.size()));
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (true) {
+            errno = 0;
             const int rc = SSL_connect(ssl_);
             if (rc == 1) return true;
             const int err = SSL_get_error(ssl_, rc);
-            if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
-            if (!waitFor(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, end)) return false;
+            if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) {
+                // A peer that closed reads as a syscall error with errno 0.
+                if (why) *why = "handshake: TLS error " + std::to_string(err) + ", " + std::strerror(errno);
+                return false;
+            }
+            if (!waitFor(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, end)) {
+                if (why) *why = "handshake: no answer within 5 s";
+                return false;
+            }
         }
     }
 

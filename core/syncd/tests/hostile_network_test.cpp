@@ -132,7 +132,7 @@ public:
         if (lost > 0) {
             const int first = *std::find_if(statuses_.begin(), statuses_.end(), [](int s) { return s != 200; });
             return ::testing::AssertionFailure() << lost << " of " << statuses_.size() << " fetches lost, the first answered "
-                                                 << first;
+                                                 << first << (firstWhy_.empty() ? "" : " (" + firstWhy_ + ")");
         }
         return ::testing::AssertionSuccess() << statuses_.size() << " fetches";
     }
@@ -142,15 +142,23 @@ private:
         std::unique_ptr<TlsClient> connection;
         while (!stop.stop_requested()) {
             int status = 0;
+            std::string why;
             for (int attempt = 0; attempt < (fresh_ ? 1 : 2) && status == 0; ++attempt) {
-                if (fresh_ || !connection || connection->closed()) connection = TlsClient::open(port_);
+                if (fresh_ || !connection || connection->closed()) {
+                    connection = TlsClient::open(port_, "http/1.1", nullptr, 0, false, &why);
+                }
                 if (connection) {
                     status = connection->request(snapshot_request(token_));
+                    if (status == 0) why = connection->closed() ? "request: closed unanswered" : "request: no answer";
                 }
                 if (status == 0) connection.reset();
             }
             {
                 std::lock_guard lock(mutex_);
+                // What became of the first fetch lost, for the failure's message.
+                if (status == 0 && std::all_of(statuses_.begin(), statuses_.end(), [](int s) { return s == 200; })) {
+                    firstWhy_ = why;
+                }
                 statuses_.push_back(status);
             }
             fetched_.notify_all();
@@ -163,6 +171,7 @@ private:
     bool fresh_;
     std::mutex mutex_;
     std::vector<int> statuses_;
+    std::string firstWhy_;
     std::condition_variable fetched_;
     std::jthread thread_;
 };
