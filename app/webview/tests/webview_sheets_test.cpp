@@ -907,22 +907,19 @@ class StoredProfileAfterRestart : public ::testing::TestWithParam<StoredProfileC
 TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     application();
     HttpsTestServer server(HttpsTestServer::Options{true, 2, {"claude.test"}});
-    ScriptedResponse seed = html("<p>signed in</p>");
-    seed.headers.push_back({"Set-Cookie", "sessionKey=" + kSession + "; Path=/; Max-Age=86400; Secure; HttpOnly"});
-    seed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + "; Path=/; Secure"});
-    server.on("GET", "/seed", seed);
-    // Set again with new values, so the wait can tell the page's cookies from
-    // the stored ones the reopened profile starts with: the engine tells a
-    // replacement as a removal and then an addition.
-    ScriptedResponse reseed = html("<p>signed in again</p>");
-    reseed.headers.push_back({"Set-Cookie", "sessionKey=" + kSession + "2; Path=/; Max-Age=86400; Secure; HttpOnly"});
-    reseed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + "2; Path=/; Secure"});
-    server.on("GET", "/reseed", reseed);
+    // "/seed" + suffix sets the session and the organisation, each value
+    // followed by the suffix. The reopened profile's page sets new values, so
+    // the wait can tell them from the stored ones it starts with: the engine
+    // tells a replacement as a removal and then an addition.
+    for (const std::string suffix : {"", "2"}) {
+        ScriptedResponse seed = html("<p>signed in</p>");
+        seed.headers.push_back(
+            {"Set-Cookie", "sessionKey=" + kSession + suffix + "; Path=/; Max-Age=86400; Secure; HttpOnly"});
+        seed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + suffix + "; Path=/; Secure"});
+        server.on("GET", "/seed" + suffix, seed);
+    }
     const auto folder = corvane::testing::makeTempDir("restart") / "webview";
     const QString profilePath = QString::fromStdString(folder.string());
-    const auto pageUrl = [&](const char* path) {
-        return QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + path));
-    };
     auto browser = std::make_unique<webview::EngineProcess>(
         corvane::testing::browserOptions(server.caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
     const auto readStored = [&] {
@@ -946,14 +943,13 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
         corvane::testing::spinFor([&] { return result.has_value(); }, 10'000);
         return result;
     };
-    // Until both of the page's cookies carry the values it sets (the
-    // session's and the organisation's, each followed by `suffix`).
-    const auto seedPage = [&](std::shared_ptr<webview::BrowserSession> session, QWidget& holder, const char* path,
+    // Until both of the page's cookies carry the values it sets.
+    const auto seedPage = [&](std::shared_ptr<webview::BrowserSession> session, QWidget& holder,
                               const std::string& suffix) {
         holder.show();
         auto view = browser->createView(session, {}, &holder);
         view->widget()->show();
-        view->load(pageUrl(path));
+        view->load(QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed" + suffix)));
         const auto set = [&] {
             int fresh = 0;
             const webview::CookieQuery values{{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg")}, {}};
@@ -969,7 +965,7 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     {
         QWidget holder;
         auto session = browser->persistentSession(profilePath);
-        auto view = seedPage(session, holder, "/seed", "");
+        auto view = seedPage(session, holder, "");
         ASSERT_EQ(corvane::testing::cookiesOf(*session).size(), 2u);
 
         // A profile a page still shows is not closed.
@@ -984,7 +980,7 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
             ASSERT_EQ(settled(), webview::ProfileClosing::written);
             ASSERT_TRUE(readStored());
             auto again = browser->persistentSession(profilePath);
-            view = seedPage(again, holder, "/reseed", "2");
+            view = seedPage(again, holder, "2");
             ASSERT_EQ(corvane::testing::cookiesOf(*again).size(), 2u);
             view.reset();
             bool cleared = false;
